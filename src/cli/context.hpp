@@ -1,0 +1,19 @@
+#pragma once
+// The per-invocation context every command receives.
+#include <optional>
+#include <string>
+
+#include "core/io.hpp"
+
+namespace orvo {
+
+struct Context {
+  Io& io;
+  std::optional<std::string> output;         // --output; "table" when absent
+  std::optional<std::string> ad_account_id;  // --ad-account-id or AD_ACCOUNT_ID
+  std::optional<std::string> business_id;    // --business-id or BUSINESS_ID
+
+  std::string output_format() const { return output.value_or("table"); }
+};
+
+}  // namespace orvo

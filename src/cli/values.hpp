@@ -1,0 +1,29 @@
+#pragma once
+// "given" (the caller supplied it) versus "non-empty" (given, and not "", 0, false or []).
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace orvo::cli {
+
+template <class T>
+bool given(const std::optional<T>& value) {
+  return value.has_value();
+}
+
+inline bool non_empty(const std::string& v) { return !v.empty(); }
+inline bool non_empty(long long v) { return v != 0; }
+inline bool non_empty(long v) { return v != 0; }
+inline bool non_empty(int v) { return v != 0; }
+inline bool non_empty(double v) { return v != 0.0; }
+inline bool non_empty(bool v) { return v; }
+template <class T>
+bool non_empty(const std::vector<T>& v) {
+  return !v.empty();
+}
+template <class T>
+bool non_empty(const std::optional<T>& v) {
+  return v.has_value() && non_empty(*v);
+}
+
+}  // namespace orvo::cli

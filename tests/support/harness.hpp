@@ -1,0 +1,42 @@
+#pragma once
+// Runs orvo in-process against a fresh fake platform.
+#include <string>
+#include <vector>
+
+#include "core/io.hpp"
+#include "fake_platform/fake_platform.hpp"
+
+namespace orvo::testing {
+
+struct Result {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+class Harness {
+ public:
+  Harness();  // starts a fake platform; env gets ACCESS_TOKEN and ORVO_API_URL for it
+  fake::FakePlatform& platform() { return platform_; }
+
+  // The environment of every run; tests may add AD_ACCOUNT_ID, BUSINESS_ID, TZ or remove keys.
+  Environment env;
+
+  // Runs `orvo <args...>` with `input` as stdin; streams are not terminals.
+  Result run(const std::vector<std::string>& args, const std::string& input = "");
+
+  // Requests logged by the fake so far, then clears the log.
+  std::vector<fake::LoggedRequest> take_requests();
+
+ private:
+  fake::FakePlatform platform_;
+};
+
+// Writes `content` to a new file in a fresh temporary directory and returns its path.
+std::string temp_file(const std::string& name, const std::string& content);
+
+// Runs the built orvo binary; `input` is its stdin (none when empty).
+Result run_binary(const std::vector<std::string>& args, const Environment& env,
+                  const std::string& input = "");
+
+}  // namespace orvo::testing
