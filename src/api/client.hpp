@@ -12,8 +12,15 @@ namespace orvo::api {
 // The platform's public API, when ORVO_API_URL does not replace it.
 extern const std::string DEFAULT_API_URL;
 
-// ACCESS_TOKEN is unset or empty. what() is the two-line message the host prints (status 2).
-class MissingAccessToken : public std::runtime_error {
+// A setting of the environment is missing or refused; what() is the message the host prints
+// after "Error: " (status 2).
+class ConfigError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// ACCESS_TOKEN is unset or empty: "No access token configured.\n<a line naming ACCESS_TOKEN>".
+class MissingAccessToken : public ConfigError {
  public:
   MissingAccessToken();
 };
