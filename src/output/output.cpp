@@ -1,0 +1,268 @@
+#include "output/output.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <ostream>
+
+namespace orvo::output {
+
+const std::string FIELDS_HELP =
+    "Comma-separated list of API fields to fetch, overriding the default set (e.g. "
+    "'name,status,created_time'). Master escape hatch for requesting any Velora API field the "
+    "dedicated flags/columns don't cover; names are passed straight to the API, which errors on "
+    "unknown fields.";
+
+bool is_tty(const Io& io) { return io.out_tty; }
+
+namespace {
+
+bool is_blank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+// Code points in a UTF-8 text: every byte that does not continue a sequence.
+std::size_t width_of(const std::string& text) {
+  std::size_t n = 0;
+  for (unsigned char c : text) n += (c & 0xC0) != 0x80;
+  return n;
+}
+
+// Python's repr of a float: shortest round-trip digits, fixed notation while the decimal
+// point lies within 16 digits, otherwise an exponent with a sign and at least two digits.
+std::string float_text(double value) {
+  if (std::isnan(value)) return "nan";
+  if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
+  char buf[64];
+  auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+  std::string sci(buf, res.ptr);
+  std::string sign;
+  if (!sci.empty() && sci[0] == '-') {
+    sign = "-";
+    sci.erase(0, 1);
+  }
+  auto e_pos = sci.find('e');
+  std::string mantissa = sci.substr(0, e_pos);
+  int exponent = std::stoi(sci.substr(e_pos + 1));
+  std::string digits;
+  for (char c : mantissa)
+    if (c != '.') digits += c;
+  int decpt = exponent + 1;  // value = 0.<digits> x 10^decpt
+  if (decpt > -4 && decpt <= 16) {
+    std::string out;
+    if (decpt <= 0) {
+      out = "0." + std::string(-decpt, '0') + digits;
+    } else if (static_cast<std::size_t>(decpt) >= digits.size()) {
+      out = digits + std::string(decpt - digits.size(), '0') + ".0";
+    } else {
+      out = digits.substr(0, decpt) + "." + digits.substr(decpt);
+    }
+    return sign + out;
+  }
+  std::string out = digits.substr(0, 1);
+  if (digits.size() > 1) out += "." + digits.substr(1);
+  std::string exp_digits = std::to_string(std::abs(exponent));
+  if (exp_digits.size() < 2) exp_digits = "0" + exp_digits;
+  return sign + out + "e" + (exponent < 0 ? "-" : "+") + exp_digits;
+}
+
+// Python's repr of a text: single quotes unless the text holds one and no double quote.
+std::string quoted(const std::string& text) {
+  char quote = (text.find('\'') != std::string::npos && text.find('"') == std::string::npos)
+                   ? '"'
+                   : '\'';
+  std::string out(1, quote);
+  for (unsigned char c : text) {
+    if (c == '\\') {
+      out += "\\\\";
+    } else if (c == static_cast<unsigned char>(quote)) {
+      out += '\\';
+      out += quote;
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (c < 0x20 || c == 0x7F) {
+      static const char* hex = "0123456789abcdef";
+      out += "\\x";
+      out += hex[c >> 4];
+      out += hex[c & 0xF];
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  out += quote;
+  return out;
+}
+
+void append_value(std::string& out, const Json& value, bool nested) {
+  switch (value.type()) {
+    case Json::value_t::string:
+      out += nested ? quoted(value.get_ref<const std::string&>())
+                    : value.get_ref<const std::string&>();
+      break;
+    case Json::value_t::null:
+      out += "None";
+      break;
+    case Json::value_t::boolean:
+      out += value.get<bool>() ? "True" : "False";
+      break;
+    case Json::value_t::number_integer:
+      out += std::to_string(value.get<std::int64_t>());
+      break;
+    case Json::value_t::number_unsigned:
+      out += std::to_string(value.get<std::uint64_t>());
+      break;
+    case Json::value_t::number_float:
+      out += float_text(value.get<double>());
+      break;
+    case Json::value_t::array: {
+      out += '[';
+      bool first = true;
+      for (const auto& item : value) {
+        if (!first) out += ", ";
+        first = false;
+        append_value(out, item, true);
+      }
+      out += ']';
+      break;
+    }
+    case Json::value_t::object: {
+      out += '{';
+      bool first = true;
+      for (const auto& [key, item] : value.items()) {
+        if (!first) out += ", ";
+        first = false;
+        out += quoted(key);
+        out += ": ";
+        append_value(out, item, true);
+      }
+      out += '}';
+      break;
+    }
+    default:
+      out += value.dump(-1, ' ', false, Json::error_handler_t::replace);
+  }
+}
+
+std::string upper(const std::string& text) {
+  std::string out = text;
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return out;
+}
+
+void pad_to(std::string& line, const std::string& text, std::size_t width) {
+  line += text;
+  std::size_t w = width_of(text);
+  if (w < width) line.append(width - w, ' ');
+}
+
+void write_message(Io& io, const std::string& text, const char* colour) {
+  if (io.err_tty && colour) {
+    io.err << "\x1b[" << colour << 'm' << text << "\x1b[0m\n";
+  } else {
+    io.err << text << '\n';
+  }
+  io.err.flush();
+}
+
+}  // namespace
+
+std::string cell_text(const Json& value) {
+  std::string out;
+  append_value(out, value, false);
+  return out;
+}
+
+std::optional<Columns> parse_fields(const std::optional<std::string>& fields) {
+  if (!fields || fields->empty()) return std::nullopt;
+  Columns names;
+  std::size_t start = 0;
+  const std::string& text = *fields;
+  while (start <= text.size()) {
+    std::size_t comma = text.find(',', start);
+    if (comma == std::string::npos) comma = text.size();
+    std::size_t b = start, e = comma;
+    while (b < e && is_blank(text[b])) ++b;
+    while (e > b && is_blank(text[e - 1])) --e;
+    if (e > b) names.emplace_back(text.substr(b, e - b));
+    start = comma + 1;
+  }
+  if (names.empty()) return std::nullopt;
+  return names;
+}
+
+void render(Io& io, const Rows& data, const std::string& output_format,
+            const std::optional<Columns>& columns) {
+  if (data.empty()) {
+    write_message(io, "No results.", nullptr);
+    return;
+  }
+  if (output_format == "json") {
+    Json array = Json::array();
+    for (const auto& row : data) array.push_back(row);
+    io.out << array.dump(2, ' ', true, Json::error_handler_t::replace) << '\n';
+    io.out.flush();
+    return;
+  }
+
+  Columns cols;
+  if (columns) {
+    cols = *columns;
+  } else {
+    for (const auto& [key, value] : data.front().items()) cols.push_back(key);
+  }
+
+  // Cell texts once, in a first pass, so the widths are known before the first line.
+  std::vector<std::string> cells;
+  cells.reserve(data.size() * cols.size());
+  for (const auto& row : data) {
+    for (const auto& col : cols) {
+      auto it = row.find(col);
+      cells.push_back(it == row.end() ? std::string() : cell_text(*it));
+    }
+  }
+
+  std::string out;
+  if (output_format == "plain") {
+    for (std::size_t r = 0; r < data.size(); ++r) {
+      for (std::size_t c = 0; c < cols.size(); ++c) {
+        if (c) out += '\t';
+        out += cells[r * cols.size() + c];
+      }
+      out += '\n';
+    }
+  } else {
+    std::vector<std::size_t> widths;
+    for (const auto& col : cols) widths.push_back(width_of(col));
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+      std::size_t c = i % cols.size();
+      widths[c] = std::max(widths[c], width_of(cells[i]));
+    }
+    auto line = [&](auto text_of) {
+      for (std::size_t c = 0; c < cols.size(); ++c) {
+        if (c) out += "  ";
+        pad_to(out, text_of(c), widths[c]);
+      }
+      out += '\n';
+    };
+    line([&](std::size_t c) { return upper(cols[c]); });
+    line([&](std::size_t c) { return std::string(widths[c], '-'); });
+    for (std::size_t r = 0; r < data.size(); ++r)
+      line([&](std::size_t c) -> const std::string& { return cells[r * cols.size() + c]; });
+  }
+  io.out << out;
+  io.out.flush();
+}
+
+void echo_success(Io& io, const std::string& message) { write_message(io, message, "32"); }
+
+void echo_error(Io& io, const std::string& message) {
+  write_message(io, "Error: " + message, "31");
+}
+
+void echo_note(Io& io, const std::string& message) { write_message(io, message, nullptr); }
+
+}  // namespace orvo::output
