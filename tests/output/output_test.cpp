@@ -1,0 +1,180 @@
+#include "output/output.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace orvo::output {
+namespace {
+
+struct Streams {
+  std::ostringstream out, err;
+  std::istringstream in;
+  Io io{out, err, in, false, false};
+};
+
+Rows two_rows() {
+  return {Json{{"name", "Alpha"}, {"id", "1"}, {"status", "ACTIVE"}},
+          Json{{"name", "Bé"}, {"id", "22"}}};
+}
+
+TEST(Render, EmptyResultNoticeComesBeforeTheFormat) {
+  for (std::string format : {"json", "plain", "table", "JSON"}) {
+    Streams s;
+    render(s.io, {}, format);
+    EXPECT_EQ(s.out.str(), "") << format;
+    EXPECT_EQ(s.err.str(), "No results.\n") << format;
+  }
+}
+
+TEST(Render, TableUsesFirstRowKeysAndCountsCodePoints) {
+  Streams s;
+  render(s.io, two_rows(), "table");
+  EXPECT_EQ(s.out.str(),
+            "NAME   ID  STATUS\n"
+            "-----  --  ------\n"
+            "Alpha  1   ACTIVE\n"
+            "Bé     22        \n");
+  EXPECT_EQ(s.err.str(), "");
+}
+
+TEST(Render, FormatIsMatchedExactly) {
+  Streams s;
+  render(s.io, two_rows(), "JSON");
+  EXPECT_EQ(s.out.str().substr(0, 4), "NAME");
+}
+
+TEST(Render, PlainJoinsCellsWithTabsAndLeavesMissingKeysEmpty) {
+  Streams s;
+  render(s.io, two_rows(), "plain", Columns{"id", "status", "name"});
+  EXPECT_EQ(s.out.str(), "1\tACTIVE\tAlpha\n22\t\tBé\n");
+}
+
+TEST(Render, GivenColumnsAreUsedUnchanged) {
+  struct Case {
+    std::string format;
+    Columns columns;
+    std::string expected;
+  };
+  Rows rows{Json{{"a", "x"}}, Json{{"a", "yy"}}};
+  for (const auto& c : std::vector<Case>{
+           {"table", {}, "\n\n\n\n"},
+           {"plain", {}, "\n\n"},
+           {"table", {"a", "a"}, "A   A \n--  --\nx   x \nyy  yy\n"},
+           {"table", {"missing"}, "MISSING\n-------\n       \n       \n"},
+       }) {
+    Streams s;
+    render(s.io, rows, c.format, c.columns);
+    EXPECT_EQ(s.out.str(), c.expected) << c.format;
+  }
+}
+
+TEST(Render, JsonKeepsKeyOrderEscapesNonAsciiAndIgnoresColumns) {
+  Streams s;
+  Rows rows{Json{{"z", "é😀"}, {"a", nullptr}, {"list", Json::array()}, {"map", Json::object()},
+                 {"n", 1.5}, {"nested", {{"k", {1, true}}}}}};
+  render(s.io, rows, "json", Columns{"z"});
+  EXPECT_EQ(s.out.str(),
+            "[\n"
+            "  {\n"
+            "    \"z\": \"\\u00e9\\ud83d\\ude00\",\n"
+            "    \"a\": null,\n"
+            "    \"list\": [],\n"
+            "    \"map\": {},\n"
+            "    \"n\": 1.5,\n"
+            "    \"nested\": {\n"
+            "      \"k\": [\n"
+            "        1,\n"
+            "        true\n"
+            "      ]\n"
+            "    }\n"
+            "  }\n"
+            "]\n");
+}
+
+TEST(Render, InvalidUtf8NeverBreaksOutput) {
+  std::string bad = "ok\xff\xfe";
+  for (std::string format : {"json", "table", "plain"}) {
+    Streams s;
+    EXPECT_NO_THROW(render(s.io, {Json{{"v", bad}}}, format)) << format;
+  }
+  Streams s;
+  render(s.io, {Json{{"v", bad}}}, "json");
+  EXPECT_NE(s.out.str().find("ok\\ufffd"), std::string::npos);
+}
+
+TEST(CellText, EveryValueKind) {
+  struct Case {
+    Json value;
+    std::string expected;
+  };
+  for (const auto& c : std::vector<Case>{
+           {"text", "text"},
+           {nullptr, "None"},
+           {true, "True"},
+           {false, "False"},
+           {-42, "-42"},
+           {18446744073709551615ull, "18446744073709551615"},
+           {1.0, "1.0"},
+           {0.1, "0.1"},
+           {-2.5, "-2.5"},
+           {1e16, "1e+16"},
+           {1234567890123456.0, "1234567890123456.0"},
+           {0.0001, "0.0001"},
+           {0.00001, "1e-05"},
+           {1.5e-300, "1.5e-300"},
+           {Json::array({"a", 1, nullptr, true}), "['a', 1, None, True]"},
+           {Json{{"k", "v"}, {"n", Json::array()}}, "{'k': 'v', 'n': []}"},
+           {Json::array({"it's", "a\\b"}), "[\"it's\", 'a\\\\b']"},
+           {Json::object(), "{}"},
+       }) {
+    EXPECT_EQ(cell_text(c.value), c.expected) << c.value.dump();
+  }
+}
+
+TEST(ParseFields, SplitsOnCommasOnly) {
+  struct Case {
+    std::optional<std::string> text;
+    std::optional<Columns> expected;
+  };
+  for (const auto& c : std::vector<Case>{
+           {std::nullopt, std::nullopt},
+           {"", std::nullopt},
+           {" , ,, ", std::nullopt},
+           {"name, id ,name", Columns{"name", "id", "name"}},
+           {"Name;Status", Columns{"Name;Status"}},
+           {"\tspend_cap\n", Columns{"spend_cap"}},
+       }) {
+    EXPECT_EQ(parse_fields(c.text), c.expected) << c.text.value_or("<absent>");
+  }
+}
+
+TEST(Messages, ColourOnlyOnATerminal) {
+  Streams plain;
+  echo_error(plain.io, "No ad account configured.\nUse --ad-account-id or set the "
+                       "AD_ACCOUNT_ID environment variable.");
+  echo_success(plain.io, "Done");
+  echo_note(plain.io, "Uploading image a.png...");
+  EXPECT_EQ(plain.err.str(),
+            "Error: No ad account configured.\nUse --ad-account-id or set the AD_ACCOUNT_ID "
+            "environment variable.\nDone\nUploading image a.png...\n");
+  EXPECT_EQ(plain.out.str(), "");
+
+  Streams tty;
+  tty.io.err_tty = true;
+  echo_error(tty.io, "bad\nworse");
+  echo_success(tty.io, "Done");
+  echo_note(tty.io, "note");
+  EXPECT_EQ(tty.err.str(),
+            "\x1b[31mError: bad\nworse\x1b[0m\n\x1b[32mDone\x1b[0m\nnote\n");
+}
+
+TEST(Messages, IsTtyLooksAtStdout) {
+  Streams s;
+  EXPECT_FALSE(is_tty(s.io));
+  s.io.out_tty = true;
+  EXPECT_TRUE(is_tty(s.io));
+}
+
+}  // namespace
+}  // namespace orvo::output
