@@ -136,4 +136,22 @@ void declare_create(cli::Group& creative);
 
 // --- group, list, get, update, delete ---
 
+// Declares the `creative` group and its commands under `orvo ads`.
+void mount(cli::Group& ads);
+
+void list(Context& ctx, std::int64_t limit);
+
+void get(Context& ctx, const std::string& creative_id);
+
+// The ten option values of `creative update`, in the order the help lists them.
+struct UpdateOptions {
+  OptText name, image_path, video_path, ad_body, ad_title, link_url, ad_description,
+      call_to_action, pexora_user_id, status;
+};
+
+void update(Context& ctx, const std::string& creative_id, const UpdateOptions& options);
+
+// `creative delete` (a keyword in C++, hence the underscore).
+void delete_(Context& ctx, const std::string& creative_id, bool force);
+
 }  // namespace orvo::commands::creative
