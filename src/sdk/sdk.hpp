@@ -24,6 +24,9 @@ class TessalyRequestError : public std::runtime_error {
  public:
   TessalyRequestError(int http_status, std::string raw_body, std::string method,
                       std::string path);
+  // A 2xx answer the operation cannot use: `message` replaces the body's message.
+  TessalyRequestError(int http_status, std::string raw_body, std::string method,
+                      std::string path, std::string message);
   // error.code of the body, else the HTTP status; as text.
   std::string api_error_code() const;
   // error.message, else "HTTP <status>" and the first line of the body (<= 200 characters).
@@ -40,6 +43,7 @@ class TessalyRequestError : public std::runtime_error {
   std::string raw_body_;
   Json body_;
   std::string method_, path_;
+  std::string message_;  // set for answers that were not understood
 };
 
 // The platform could not be reached at all (resolution, refused connection, TLS, timeout).

@@ -36,6 +36,8 @@ struct LoggedRequest {
 class FakePlatform {
  public:
   explicit FakePlatform(std::string access_token = "test-token");
+  // Listens on a given port of 127.0.0.1 (0: any free one).
+  FakePlatform(std::string access_token, int port);
   ~FakePlatform();
   FakePlatform(const FakePlatform&) = delete;
   FakePlatform& operator=(const FakePlatform&) = delete;

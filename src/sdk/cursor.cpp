@@ -1,0 +1,126 @@
+#include <deque>
+#include <utility>
+
+#include "sdk/detail.hpp"
+#include "sdk/sdk.hpp"
+
+namespace orvo::sdk {
+
+struct Cursor::State {
+  Api* api = nullptr;
+  std::vector<std::string> path;
+  Params params;
+  std::deque<Json> records;
+  bool started = false;
+  bool finished = false;
+  std::string next_url;  // the last page's link, when it may be followed
+  std::string after;     // the last page's cursor
+
+  std::string readable_path() const {
+    std::string out;
+    for (const auto& segment : path) out += "/" + segment;
+    return out;
+  }
+
+  Json fetch() {
+    if (!started) {
+      started = true;
+      return api->request("GET", path, params);
+    }
+    if (!next_url.empty()) return api->get_url(next_url);
+    Params again = params.is_object() ? params : Json::object();
+    again["after"] = after;
+    return api->request("GET", path, again);
+  }
+
+  void load_page() {
+    Json page = fetch();
+    auto data = page.find("data");
+    if (data == page.end() || !data->is_array())
+      throw detail::not_understood(200, page.dump(), "GET", readable_path(),
+                                   "a page without a data list");
+    for (auto& record : *data) records.push_back(std::move(record));
+
+    std::string previous_url = std::move(next_url), previous_after = std::move(after);
+    next_url.clear();
+    after.clear();
+    const Json* paging = page.contains("paging") && page["paging"].is_object()
+                             ? &page["paging"]
+                             : nullptr;
+    auto text_at = [](const Json* object, const char* key) -> std::string {
+      if (!object) return "";
+      auto it = object->find(key);
+      return it != object->end() && it->is_string() ? it->get<std::string>() : "";
+    };
+    std::string next = text_at(paging, "next");
+    if (next.empty()) {
+      finished = true;
+      return;
+    }
+    const Json* cursors =
+        paging->contains("cursors") && (*paging)["cursors"].is_object() ? &(*paging)["cursors"]
+                                                                        : nullptr;
+    after = text_at(cursors, "after");
+    if (detail::same_origin(api->base_url(), next)) {
+      next_url = next;
+    } else if (after.empty()) {
+      // Stopping here would silently drop the remaining records.
+      throw detail::not_understood(200, page.dump(), "GET", readable_path(),
+                                   "a next page on another host and no cursor");
+    }
+    // A link that does not move on would repeat the same page for ever.
+    if (next_url == previous_url && after == previous_after)
+      throw detail::not_understood(200, page.dump(), "GET", readable_path(),
+                                   "a paging link that does not advance");
+  }
+};
+
+Cursor::Cursor(Api* api, std::vector<std::string> path, Params params)
+    : state_(std::make_unique<State>()) {
+  state_->api = api;
+  state_->path = std::move(path);
+  state_->params = std::move(params);
+}
+
+Cursor::Cursor(Cursor&&) noexcept = default;
+Cursor& Cursor::operator=(Cursor&&) noexcept = default;
+Cursor::~Cursor() = default;
+
+std::optional<Json> Cursor::next() {
+  State& s = *state_;
+  if (!s.api) s.api = Api::default_api();
+  if (!s.api) throw std::logic_error("no API object: call api::get_api() first");
+  while (s.records.empty()) {
+    if (s.finished) return std::nullopt;
+    s.load_page();
+  }
+  Json record = std::move(s.records.front());
+  s.records.pop_front();
+  return record;
+}
+
+std::vector<Json> Cursor::all() {
+  std::vector<Json> out;
+  while (auto record = next()) out.push_back(std::move(*record));
+  return out;
+}
+
+Cursor::iterator::iterator(Cursor* cursor) {
+  if (auto record = cursor->next()) {
+    cursor_ = cursor;
+    current_ = std::move(*record);
+  }
+}
+
+Cursor::iterator& Cursor::iterator::operator++() {
+  if (!cursor_) return *this;
+  if (auto record = cursor_->next()) {
+    current_ = std::move(*record);
+  } else {
+    cursor_ = nullptr;
+    current_ = Json();
+  }
+  return *this;
+}
+
+}  // namespace orvo::sdk

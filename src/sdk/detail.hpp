@@ -1,0 +1,23 @@
+#pragma once
+// Helpers shared by the SDK's translation units; not part of its interface.
+#include <string>
+
+#include "sdk/sdk.hpp"
+
+namespace orvo::sdk::detail {
+
+// The wire text of one parameter value (null values are never sent: callers skip them).
+std::string param_text(const Json& value);
+
+// The first line of a body, cut to at most 200 characters.
+std::string first_line(const std::string& body);
+
+// A 2xx answer the operation cannot use: a request error carrying the HTTP status.
+TessalyRequestError not_understood(int http_status, const std::string& raw_body,
+                                   const std::string& method, const std::string& path,
+                                   const std::string& what);
+
+// Whether `url` has the scheme, host and port of `base` (default ports filled in).
+bool same_origin(const std::string& base, const std::string& url);
+
+}  // namespace orvo::sdk::detail

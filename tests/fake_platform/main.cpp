@@ -1,0 +1,93 @@
+// orvo-fake-platform: serves the fake platform until interrupted, for trying orvo by hand.
+//   orvo-fake-platform [--seed FILE.json] [--port N] [--token TOKEN]
+// The seed file: {"objects": {"<id>": {...}}, "edges": {"<parent>/<edge>": ["<id>", ...]}}
+#include <signal.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include "fake_platform/fake_platform.hpp"
+
+namespace {
+
+int usage(const std::string& problem) {
+  std::cerr << "orvo-fake-platform: " << problem << "\n"
+            << "Usage: orvo-fake-platform [--seed FILE.json] [--port N] [--token TOKEN]\n";
+  return 2;
+}
+
+void seed(orvo::fake::FakePlatform& platform, const orvo::fake::Json& data) {
+  if (!data.is_object()) throw std::runtime_error("the seed must be a JSON object");
+  if (auto objects = data.find("objects"); objects != data.end()) {
+    if (!objects->is_object()) throw std::runtime_error("\"objects\" must be an object");
+    for (auto it = objects->begin(); it != objects->end(); ++it)
+      platform.put_object(it.key(), it.value());
+  }
+  if (auto edges = data.find("edges"); edges != data.end()) {
+    if (!edges->is_object()) throw std::runtime_error("\"edges\" must be an object");
+    for (auto it = edges->begin(); it != edges->end(); ++it) {
+      const std::string& key = it.key();
+      auto slash = key.rfind('/');
+      if (slash == std::string::npos || slash == 0 || slash + 1 == key.size() ||
+          !it.value().is_array())
+        throw std::runtime_error("edge \"" + key + "\" must be \"<parent>/<edge>\": [ids]");
+      for (const auto& id : it.value()) {
+        if (!id.is_string()) throw std::runtime_error("edge \"" + key + "\" lists a non-text id");
+        platform.add_to_edge(key.substr(0, slash), key.substr(slash + 1), id.get<std::string>());
+      }
+    }
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string seed_file, token = "test-token";
+  int port = 0;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      usage("serves a fake of the platform's web API on 127.0.0.1");
+      return 0;
+    }
+    if (i + 1 >= argc) return usage("missing value for " + arg);
+    std::string value = argv[++i];
+    if (arg == "--seed") {
+      seed_file = value;
+    } else if (arg == "--token") {
+      token = value;
+    } else if (arg == "--port") {
+      char* end = nullptr;
+      long n = std::strtol(value.c_str(), &end, 10);
+      if (value.empty() || *end || n < 0 || n > 65535) return usage("bad port: " + value);
+      port = static_cast<int>(n);
+    } else {
+      return usage("unknown option " + arg);
+    }
+  }
+
+  // Block the stop signals before the server's threads start, then wait for one.
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGINT);
+  sigaddset(&stop, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stop, nullptr);
+
+  try {
+    orvo::fake::FakePlatform platform(token, port);
+    if (!seed_file.empty()) {
+      std::ifstream in(seed_file);
+      if (!in) throw std::runtime_error("cannot read " + seed_file);
+      seed(platform, orvo::fake::Json::parse(in));
+    }
+    std::cout << platform.base_url() << std::endl;
+    int signal = 0;
+    sigwait(&stop, &signal);
+  } catch (const std::exception& e) {
+    std::cerr << "orvo-fake-platform: " << e.what() << "\n";
+    return 1;
+  }
+  return 0;
+}
