@@ -68,5 +68,182 @@ TEST_F(SdkRequests, ErrorOnALaterPageSurfacesFromIteration) {
   }
 }
 
+TEST_F(SdkRequests, FollowsOnlyLinksToTheSameHost) {
+  const std::string port = platform.base_url().substr(17, platform.base_url().rfind('/') - 17);
+  const std::vector<std::string> foreign = {
+      "http://other.example/v1/act_1/campaigns?after=c1",
+      "http://127.0.0.1:1/v1/act_1/campaigns?after=c1",
+      "http://localhost:" + port + "/v1/act_1/campaigns?after=c1",
+      "file:///etc/passwd",
+  };
+  platform.put_object("c0", {{"name", "first"}});
+  platform.add_to_edge("act_1", "campaigns", "c0");
+  platform.add_to_edge("act_1", "campaigns", "c1");
+  for (const auto& next : foreign) {
+    SCOPED_TRACE(next);
+    platform.clear_log();
+    platform.fail_next_raw("GET", "/act_1/campaigns", 200,
+                           Json{{"data", {{{"name", "first"}}}},
+                                {"paging", {{"cursors", {{"after", "c1"}}}, {"next", next}}}}
+                               .dump(),
+                           "application/json");
+    Cursor cursor = Vaultra("act_1", &api).get_campaigns({"name"}, {{"limit", 1}});
+    std::vector<Json> records = cursor.all();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[1]["name"], "Spring");
+
+    auto log = platform.requests();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[1].path, "/act_1/campaigns");
+    EXPECT_EQ(log[1].params.dump(), R"({"fields":"name","limit":"1","after":"c1"})");
+  }
+}
+
+TEST_F(SdkRequests, TokenTravelsOnlyInTheAuthorizationHeader) {
+  // A paging link that carries the token (as some platforms add) loses it before it is sent.
+  platform.add_to_edge("act_1", "campaigns", "c1");
+  platform.fail_next_raw(
+      "GET", "/act_1/campaigns", 200,
+      Json{{"data", Json::array()},
+           {"paging",
+            {{"next", platform.base_url() + "/act_1/campaigns?access_token=" +
+                          platform.access_token() + "&limit=5&after=c0"}}}}
+          .dump(),
+      "application/json");
+  EXPECT_EQ(Vaultra("act_1", &api).get_campaigns({}).all().size(), 1u);
+  Campaign("c1", &api).api_update({{"name", "x"}});
+  Campaign("c1", &api).api_get({"name"});
+
+  auto log = platform.requests();
+  ASSERT_EQ(log.size(), 4u);
+  for (const auto& request : log) {
+    EXPECT_EQ(request.target.find(platform.access_token()), std::string::npos) << request.target;
+    EXPECT_FALSE(request.params.contains("access_token"));
+    EXPECT_EQ(request.headers.at("authorization"), "Bearer " + platform.access_token());
+  }
+}
+
+TEST_F(SdkRequests, HostileIdentifiersStayOneSegment) {
+  for (std::string id : {"12/34", "..", "a?b", "x#y", "."}) {
+    SCOPED_TRACE(id);
+    platform.clear_log();
+    platform.put_object(id, {{"name", "odd"}});
+    EXPECT_EQ(Node(id, &api).api_get({"name"})["id"], id);
+    EXPECT_EQ(Node(id, &api).edge("ads", {}).all().size(), 0u);
+    auto log = platform.requests();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0].path, "/" + id);
+    EXPECT_EQ(log[1].path, "/" + id + "/ads");
+  }
+}
+
+TEST_F(SdkRequests, EncodesParametersOnTheWire) {
+  Params params = {{"text", "a & b = c?/ é"},
+                   {"count", 42},
+                   {"negative", -7},
+                   {"ratio", 1.5},
+                   {"whole", 100.0},
+                   {"flag", true},
+                   {"off", false},
+                   {"absent", nullptr},
+                   {"spec", {{"b", 1}, {"a", {1, 2}}}},
+                   {"list", {"x", "y"}}};
+  const std::string expected =
+      R"({"text":"a & b = c?/ é","count":"42","negative":"-7","ratio":"1.5","whole":"100",)"
+      R"("flag":"true","off":"false","spec":"{\"b\":1,\"a\":[1,2]}","list":"[\"x\",\"y\"]"})";
+  Vaultra account("act_1", &api);
+  account.create_campaign(params);              // form body
+  account.get_campaigns({}, params).all();      // query
+  account.delete_on("campaigns", params);       // query
+  auto log = platform.requests();
+  ASSERT_EQ(log.size(), 3u);
+  for (const auto& request : log) EXPECT_EQ(request.params.dump(), expected) << request.method;
+}
+
+TEST_F(SdkRequests, CreatesUpdatesAndDeletes) {
+  Vaultra account("act_1", &api);
+  Json created = account.create_campaign({{"name", "New"}, {"status", "PAUSED"}});
+  std::string id = created["id"];
+  EXPECT_EQ(platform.edge_ids("act_1", "campaigns"), std::vector<std::string>{id});
+  EXPECT_EQ(platform.object(id)->value("name", ""), "New");
+
+  Campaign campaign(id, &api);
+  EXPECT_EQ(campaign.api_update({{"name", "Renamed"}})["success"], true);
+  EXPECT_EQ(campaign.api_get({"name", "status"}).dump(),
+            R"({"name":"Renamed","status":"PAUSED","id":")" + id + R"("})");
+  EXPECT_EQ(campaign.api_delete()["success"], true);
+  EXPECT_FALSE(platform.object(id));
+
+  AdsPixel pixel("px", &api);
+  platform.put_object("px", Json::object());
+  pixel.delete_shared_accounts({{"account_id", "99"}, {"business", "b1"}});
+  auto log = platform.requests();
+  ASSERT_EQ(log.size(), 5u);
+  EXPECT_EQ(log[0].method + " " + log[0].path, "POST /act_1/campaigns");
+  EXPECT_EQ(log[1].method + " " + log[1].path, "POST /" + id);
+  EXPECT_EQ(log[3].method + " " + log[3].path, "DELETE /" + id);
+  EXPECT_EQ(log[4].method + " " + log[4].target,
+            "DELETE /v1/px/shared_accounts?account_id=99&business=b1");
+  // Reading a deleted object is a request error with the platform's code.
+  try {
+    campaign.api_get({"name"});
+    FAIL();
+  } catch (const TessalyRequestError& e) {
+    EXPECT_EQ(e.api_error_code(), "100");
+    EXPECT_EQ(e.http_status(), 400);
+  }
+}
+
+TEST_F(SdkRequests, UnconfirmedChangeIsNotASuccess) {
+  platform.serve_raw("POST", "/c1", 200, R"({"success":false})");
+  platform.serve_raw("DELETE", "/c1", 200, R"({"success":false})");
+  EXPECT_THROW(Campaign("c1", &api).api_update({{"name", "x"}}), TessalyRequestError);
+  EXPECT_THROW(Campaign("c1", &api).api_delete(), TessalyRequestError);
+}
+
+TEST_F(SdkRequests, LargeFormBodiesArrive) {
+  std::string spec(40000, 'x');
+  std::string id = Vaultra("act_1", &api).create_ad_creative({{"asset_feed_spec", spec}})["id"];
+  EXPECT_EQ(platform.object(id)->value("asset_feed_spec", ""), spec);
+}
+
+TEST_F(SdkRequests, GenericCallReturnsTheBodyUntouched) {
+  const std::string raw = "{ \"data\" : [ {\"spend\": \"1.50\"} ] }\n";
+  platform.serve_raw("GET", "/act_1/insights", 200, raw);
+  Response response = api.call("GET", {"act_1", "insights"},
+                               {{"level", "ad"}, {"limit", 50}, {"time_range", {{"since", "2024-01-01"}}}});
+  EXPECT_EQ(response.body(), raw);
+  EXPECT_EQ(response.status, 200);
+  EXPECT_EQ(platform.requests().back().params.dump(),
+            R"({"level":"ad","limit":"50","time_range":"{\"since\":\"2024-01-01\"}"})");
+}
+
+TEST_F(SdkRequests, EmptyIdentifierIsRefusedBeforeAnyRequest) {
+  auto refused = [](auto&& operation) {
+    try {
+      operation();
+      ADD_FAILURE() << "not refused";
+    } catch (const InvalidIdentifier& e) {
+      EXPECT_STREQ(e.what(), "an empty identifier cannot address a platform object.");
+    }
+  };
+  refused([&] { Campaign("", &api).api_get({"name"}); });
+  refused([&] { Campaign("", &api).api_update({{"name", "x"}}); });
+  refused([&] { Campaign("", &api).api_delete(); });
+  refused([&] { ProductCatalog("", &api).get_products({"id"}); });
+  refused([&] { ProductCatalog("", &api).create_product({{"name", "x"}}); });
+  refused([&] { api.call("GET", {"", "insights"}); });
+  refused([&] { AdImage("", &api).remote_create(); });
+  EXPECT_TRUE(platform.requests().empty());
+}
+
+TEST_F(SdkRequests, ObjectsUseTheSharedApiOnlyWhenOneIsSet) {
+  Api::set_default(nullptr);
+  EXPECT_THROW(Campaign("c1").api_get({"name"}), std::logic_error);
+  Api::set_default(&api);
+  EXPECT_EQ(Campaign("c1").api_get({"name"})["name"], "Spring");
+  Api::set_default(nullptr);
+}
+
 }  // namespace
 }  // namespace orvo::sdk

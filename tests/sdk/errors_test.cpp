@@ -1,0 +1,194 @@
+// Error answers of every shape, transport failures and the base-URL policy.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+
+#include "fake_platform/fake_platform.hpp"
+#include "sdk/sdk.hpp"
+
+namespace orvo::sdk {
+namespace {
+
+struct ErrorCase {
+  const char* name;
+  int status;
+  std::string body;
+  std::string code;
+  std::string message;
+  std::string user_message;
+  bool body_is_empty_object;
+};
+
+TEST(SdkErrors, EveryBodyShapeGivesCodeMessageAndUserMessage) {
+  fake::FakePlatform platform;
+  Api api{ApiConfig{platform.base_url(), platform.access_token()}};
+  platform.put_object("c1", {{"name", "x"}});
+  const std::string long_line(300, 'z');
+  const ErrorCase cases[] = {
+      {"full error", 400,
+       R"({"error":{"message":"Invalid parameter","type":"OAuthException","code":100,)"
+       R"("error_subcode":1487,"error_user_title":"T","error_user_msg":"Budget too low"}})",
+       "100", "Invalid parameter", "Budget too low", false},
+      {"error without members", 403, R"({"error":{}})", "403", R"(HTTP 403: {"error":{}})", "",
+       false},
+      {"error not an object", 400, R"({"error":"boom"})", "400", R"(HTTP 400: {"error":"boom"})",
+       "", false},
+      {"user message not text", 400, R"({"error":{"code":"17","error_user_msg":5}})", "17",
+       R"(HTTP 400: {"error":{"code":"17","error_user_msg":5}})", "", false},
+      {"html gateway page", 502, "<html><body>Bad Gateway</body></html>\nsecond line", "502",
+       "HTTP 502: <html><body>Bad Gateway</body></html>", "", true},
+      {"empty body", 503, "", "503", "HTTP 503", "", true},
+      {"JSON list", 500, "[1,2]", "500", "HTTP 500: [1,2]", "", true},
+      {"long first line", 500, long_line, "500", "HTTP 500: " + long_line.substr(0, 200), "",
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform.fail_next_raw("GET", "/c1", c.status, c.body, "text/html");
+    try {
+      Campaign("c1", &api).api_get({"name"});
+      ADD_FAILURE() << "no error";
+    } catch (const TessalyRequestError& e) {
+      EXPECT_EQ(e.http_status(), c.status);
+      EXPECT_EQ(e.api_error_code(), c.code);
+      EXPECT_EQ(e.api_error_message(), c.message);
+      EXPECT_EQ(e.user_message(), c.user_message);
+      EXPECT_TRUE(e.body().is_object());
+      EXPECT_EQ(e.body().empty(), c.body_is_empty_object);
+      EXPECT_EQ(e.raw_body(), c.body);
+    }
+  }
+}
+
+TEST(SdkErrors, SuccessfulStatusWithAnUnusableBodyIsARequestError) {
+  fake::FakePlatform platform;
+  Api api{ApiConfig{platform.base_url(), platform.access_token()}};
+  platform.put_object("act_1", Json::object());
+  const std::pair<std::string, std::string> cases[] = {
+      {"/act_1", "<html>oops</html>"},
+      {"/act_1", "[1,2,3]"},
+      {"/act_1", ""},
+      {"/act_1/campaigns", R"({"data":"not a list"})"},
+  };
+  for (const auto& [path, body] : cases) {
+    SCOPED_TRACE(path + " " + body);
+    platform.fail_next_raw("GET", path, 200, body, "application/json");
+    try {
+      if (path == "/act_1")
+        Vaultra("act_1", &api).api_get({"name"});
+      else
+        Vaultra("act_1", &api).get_campaigns({"name"}).all();
+      ADD_FAILURE() << "taken for a success";
+    } catch (const TessalyRequestError& e) {
+      EXPECT_EQ(e.api_error_code(), "200");
+      EXPECT_NE(e.api_error_message().find("not understood"), std::string::npos);
+    }
+  }
+}
+
+TEST(SdkErrors, WrongTokenIsRefusedWithCode190) {
+  fake::FakePlatform platform;
+  platform.put_object("c1", Json::object());
+  Api api{ApiConfig{platform.base_url(), "wrong"}};
+  try {
+    Campaign("c1", &api).api_get({"name"});
+    FAIL();
+  } catch (const TessalyRequestError& e) {
+    EXPECT_EQ(e.api_error_code(), "190");
+    EXPECT_EQ(e.http_status(), 401);
+  }
+}
+
+// A listening socket that nobody serves: connections complete, answers never come.
+class SilentServer {
+ public:
+  SilentServer() {
+    fd_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (bind(fd_, reinterpret_cast<sockaddr*>(&address), length) != 0 || listen(fd_, 4) != 0 ||
+        getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+      throw std::runtime_error("cannot listen");
+    port_ = ntohs(address.sin_port);
+  }
+  ~SilentServer() { close(fd_); }
+  int port() const { return port_; }
+
+ private:
+  int fd_ = -1;
+  int port_ = 0;
+};
+
+TEST(SdkTransport, RefusedConnectionIsATransportError) {
+  int port;
+  {
+    SilentServer closed_again;
+    port = closed_again.port();
+  }
+  Api api{ApiConfig{"http://127.0.0.1:" + std::to_string(port) + "/v1", "tok"}};
+  try {
+    Campaign("c1", &api).api_get({"name"});
+    FAIL();
+  } catch (const TransportError& e) {
+    EXPECT_EQ(e.host(), "127.0.0.1:" + std::to_string(port));
+    EXPECT_FALSE(e.reason().empty());
+    EXPECT_EQ(std::string(e.what()).find("tok"), std::string::npos);
+  }
+}
+
+TEST(SdkTransport, ServerThatNeverAnswersIsAbandoned) {
+  SilentServer silent;
+  ApiConfig config{"http://127.0.0.1:" + std::to_string(silent.port()) + "/v1", "tok"};
+  config.stall_timeout_seconds = 1;
+  Api api{config};
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_THROW(Campaign("c1", &api).api_get({"name"}), TransportError);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+}
+
+TEST(SdkApi, BaseUrlMustBeHttpsOrLoopbackHttp) {
+  const std::pair<std::string, std::string> accepted[] = {
+      {"https://api.orvo.com/v1", "api.orvo.com"},
+      {"https://api.orvo.com/v1/", "api.orvo.com"},
+      {"http://127.0.0.1:8080/v1", "127.0.0.1:8080"},
+      {"http://127.45.6.7/v1", "127.45.6.7"},
+      {"http://localhost:9/v1", "localhost:9"},
+      {"http://LOCALHOST:9/v1", "localhost:9"},
+      {"http://[::1]:9/v1", "[::1]:9"},
+  };
+  for (const auto& [url, host] : accepted) {
+    SCOPED_TRACE(url);
+    Api api{ApiConfig{url, "tok"}};
+    EXPECT_EQ(api.host(), host);
+  }
+  const std::string refused[] = {
+      "http://api.orvo.com/v1",      "http://127.0.0.1.evil.example/v1",
+      "http://localhost.evil.example/v1", "http://10.0.0.1/v1",
+      "http://128.0.0.1/v1",         "ftp://127.0.0.1/v1",
+      "file:///tmp/v1",              "api.orvo.com/v1",
+      "",                            "https://api.orvo.com/v1?x=1",
+  };
+  for (const auto& url : refused) {
+    SCOPED_TRACE(url);
+    EXPECT_THROW(Api(ApiConfig{url, "tok"}), std::invalid_argument);
+  }
+}
+
+TEST(SdkApi, TokenWithALineBreakIsRefusedWithoutShowingIt) {
+  try {
+    Api api{ApiConfig{"https://api.orvo.com/v1", "abc\r\nX-Injected: 1"}};
+    FAIL();
+  } catch (const std::invalid_argument& e) {
+    EXPECT_EQ(std::string(e.what()).find("abc"), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace orvo::sdk
