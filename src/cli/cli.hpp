@@ -106,6 +106,10 @@ class Command {
 
   Slot<std::optional<DateTime>> datetime(const Opt& opt);
 
+  // An eager flag (like --version): when given, prints `message` on stdout and ends with status 0
+  // before anything else on its level is checked.
+  void version(const Opt& opt, const std::string& message);
+
   // The body, run after a successful parse.
   void action(std::function<void(Context&)> body);
 
@@ -147,5 +151,33 @@ struct Mount {
   MountFn mount;
 };
 const std::vector<Mount>& registered_groups();
+
+// One command tree, built afresh for every invocation: the host declares its root options and
+// mounts the groups, then parses one command line and runs the selected command.
+class Program {
+ public:
+  Program(const std::string& name, const std::string& help);
+  ~Program();
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
+  Group& root() { return *root_; }
+  // Declares options of the root command itself. Options of any other group are declared the
+  // same way through `Command options(group.app());`.
+  Command& root_options() { return *root_options_; }
+
+  // Parses `args` (the arguments after the program name). Help, an eager message or a usage
+  // error is printed here and its status returned (0 or 2); otherwise returns nothing and the
+  // selected command's slots hold their values.
+  std::optional<int> parse(const std::vector<std::string>& args, Io& io);
+  // Runs the body of the command that parse() selected.
+  void run(Context& ctx) const;
+
+ private:
+  std::shared_ptr<CLI::App> app_;
+  std::unique_ptr<Group> root_;
+  std::unique_ptr<Command> root_options_;
+  CLI::App* selected_ = nullptr;
+};
 
 }  // namespace orvo::cli

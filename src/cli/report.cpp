@@ -1,0 +1,72 @@
+#include "cli/report.hpp"
+
+#include <istream>
+#include <ostream>
+
+#include "cli/values.hpp"
+#include "output/output.hpp"
+
+namespace orvo::cli {
+
+void fail(Context& ctx, const std::string& message, int status) {
+  output::echo_error(ctx.io, message);
+  throw Exit{status};
+}
+
+const std::string& require_ad_account(Context& ctx) {
+  if (!non_empty(ctx.ad_account_id))
+    fail(ctx,
+         "No ad account configured.\n"
+         "Use --ad-account-id or set the AD_ACCOUNT_ID environment variable.",
+         2);
+  return *ctx.ad_account_id;
+}
+
+std::string api_error_text(const sdk::TessalyRequestError& error, ApiReport kind) {
+  std::string text = "API error (" + error.api_error_code() + "): " + error.api_error_message();
+  if (kind == ApiReport::WithUserMessage) {
+    std::string user = error.user_message();
+    if (!user.empty()) text += "\n" + user;
+  }
+  return text;
+}
+
+void api_error_report(Context& ctx, const sdk::TessalyRequestError& error, ApiReport kind) {
+  fail(ctx, api_error_text(error, kind), 4);
+}
+
+namespace {
+
+std::string normalized_answer(const std::string& line) {
+  const char* blanks = " \t\r\n\v\f";
+  auto b = line.find_first_not_of(blanks);
+  if (b == std::string::npos) return "";
+  auto e = line.find_last_not_of(blanks);
+  std::string s = line.substr(b, e - b + 1);
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+[[noreturn]] void abort_command(Context& ctx) {
+  ctx.io.err << "Aborted!\n";
+  ctx.io.err.flush();
+  throw Exit{1};
+}
+
+}  // namespace
+
+void confirm(Context& ctx, const std::string& question) {
+  for (;;) {
+    ctx.io.err << question << " [y/N]: ";
+    ctx.io.err.flush();
+    std::string line;
+    if (!std::getline(ctx.io.in, line)) abort_command(ctx);
+    std::string answer = normalized_answer(line);
+    if (answer == "y" || answer == "yes") return;
+    if (answer == "n" || answer == "no" || answer.empty()) abort_command(ctx);
+    ctx.io.err << "Error: invalid input\n";
+  }
+}
+
+}  // namespace orvo::cli

@@ -1,0 +1,98 @@
+#include "host/host.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "api/client.hpp"
+#include "cli/cli.hpp"
+#include "output/output.hpp"
+#include "sdk/sdk.hpp"
+
+namespace orvo {
+
+namespace {
+
+const char* const ROOT_HELP = "Manage advertising on the Orvo ad platform.";
+const char* const ADS_HELP = "Manage Orvo ads: campaigns, ad sets, creatives, ads and more.";
+
+// An option given (even as "") wins over the environment variable.
+std::optional<std::string> option_or_env(const std::optional<std::string>& option,
+                                         const Environment& env, const char* name) {
+  if (option) return option;
+  return env_value(env, name);
+}
+
+}  // namespace
+
+int run(const std::vector<std::string>& args, const Environment& env, Io& io) {
+  // Command output is held back until the command ends, so that a run cut short by an
+  // unreachable platform leaves nothing half-printed on stdout.
+  std::ostringstream buffer;
+  Io command_io{buffer, io.err, io.in, io.out_tty, io.err_tty};
+  auto release = [&] {
+    io.out << buffer.str();
+    io.out.flush();
+  };
+  try {
+    cli::Program program("orvo", ROOT_HELP);
+    auto output = program.root_options().choice(
+        {.names = "--output", .help = "Output format.", .show_default = true},
+        {"table", "json", "plain"}, "table", true);
+    program.root_options().version({.names = "--version", .help = "Show the version and exit."},
+                                   "orvo, version " ORVO_VERSION);
+
+    cli::Group& ads = program.root().group("ads", ADS_HELP);
+    cli::Command ads_options(ads.app());
+    auto ad_account_id = ads_options.text(
+        {.names = "--ad-account-id", .help = "Ad account ID (overrides AD_ACCOUNT_ID)."});
+    auto business_id = ads_options.text(
+        {.names = "--business-id", .help = "Business ID (overrides BUSINESS_ID)."});
+
+    std::vector<cli::Mount> mounts = cli::registered_groups();
+    std::sort(mounts.begin(), mounts.end(),
+              [](const cli::Mount& a, const cli::Mount& b) { return std::strcmp(a.name, b.name) < 0; });
+    for (const auto& mount : mounts) mount.mount(ads);
+
+    if (auto status = program.parse(args, io)) return *status;
+
+    Context ctx{command_io, *output, option_or_env(*ad_account_id, env, "AD_ACCOUNT_ID"),
+                option_or_env(*business_id, env, "BUSINESS_ID")};
+    api::Session session(env);
+    program.run(ctx);
+    release();
+    return 0;
+  } catch (const Exit& exit) {
+    release();
+    return exit.status;
+  } catch (const sdk::TessalyRequestError& error) {
+    release();
+    output::echo_error(io, "API error (" + error.api_error_code() + "): " +
+                               error.api_error_message());
+    return 4;
+  } catch (const api::ConfigError& error) {
+    release();
+    output::echo_error(io, error.what());
+    return 2;
+  } catch (const sdk::InvalidIdentifier& error) {
+    release();
+    output::echo_error(io, error.what());
+    return 2;
+  } catch (const sdk::TransportError& error) {
+    output::echo_error(io, "cannot reach the platform at " + error.host() + ": " + error.reason());
+    return 1;
+  } catch (const std::exception& error) {
+    release();
+    output::echo_error(io, error.what());
+    return 1;
+  } catch (...) {
+    release();
+    output::echo_error(io, "unexpected failure");
+    return 1;
+  }
+}
+
+}  // namespace orvo
