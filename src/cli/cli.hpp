@@ -86,6 +86,11 @@ class Command {
                                           bool ignore_case = false);
   Slot<std::string> choice(const Opt& opt, const std::vector<std::string>& choices,
                            const std::string& default_value, bool ignore_case = false);
+  // A literal default must not decay to the bool of the overload above.
+  Slot<std::string> choice(const Opt& opt, const std::vector<std::string>& choices,
+                           const char* default_value, bool ignore_case = false) {
+    return choice(opt, choices, std::string(default_value), ignore_case);
+  }
 
   // A single switch: false unless given.
   Slot<bool> flag(const Opt& opt);
