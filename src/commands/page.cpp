@@ -1,0 +1,77 @@
+#include "commands/page.hpp"
+
+#include "api/agentra.hpp"
+#include "api/client.hpp"
+#include "cli/report.hpp"
+#include "cli/values.hpp"
+#include "output/output.hpp"
+#include "sdk/sdk.hpp"
+
+namespace orvo::commands::page {
+
+void list(Context& ctx, std::int64_t limit) {
+  // Outside the guard: a failed lookup of the account's business is the host's to report.
+  const std::optional<std::string> business_id =
+      api::resolve_business_id(ctx.business_id, ctx.ad_account_id);
+  if (!cli::non_empty(business_id)) cli::fail(ctx, NO_BUSINESS_ERROR, 2);
+
+  auto rows = cli::guarded(ctx, [&] {
+    api::SystemUser user;
+    return user.list_pages(*business_id, limit);
+  });
+  output::render(ctx.io, rows, ctx.output_format(), PAGE_COLUMNS);
+}
+
+void get(Context& ctx, const std::string& page_id) {
+  auto rows = cli::guarded(ctx, [&] {
+    api::get_api();
+    sdk::Page page(page_id);
+    output::Rows one;
+    one.push_back(page.api_get(api::PAGE_FIELDS));
+    return one;
+  });
+  output::render(ctx.io, rows, ctx.output_format(), PAGE_COLUMNS);
+}
+
+void mount(cli::Group& ads) {
+  auto& group = ads.group("page",
+                          "Manage Tessaly Pages.\n"
+                          "\n"
+                          "\b\n"
+                          "Examples:\n"
+                          "    orvo ads page list\n"
+                          "    orvo ads page get 123456\n"
+                          "    orvo --output json ads page list\n");
+
+  auto& list_cmd = group.command(
+      "list",
+      "List Tessaly Pages you have access to.\n"
+      "\n"
+      "\b\n"
+      "Shows all pages the authenticated user or system user can manage.\n"
+      "Use the page ID from this list with --page-id in creative commands.\n"
+      "\n"
+      "\b\n"
+      "Examples:\n"
+      "    orvo ads page list\n"
+      "    orvo ads page list --limit 50\n"
+      "    orvo --output json ads page list\n");
+  auto limit = list_cmd.integer(
+      {.names = "-l,--limit", .help = "Maximum number of pages to return.", .show_default = true},
+      25);
+  list_cmd.action([=](Context& ctx) { list(ctx, *limit); });
+
+  auto& get_cmd = group.command("get",
+                                "Get details for a specific Tessaly Page.\n"
+                                "\n"
+                                "\b\n"
+                                "Examples:\n"
+                                "    orvo ads page get 123456\n"
+                                "    orvo --output json ads page get 123456\n");
+  auto page_id = get_cmd.argument("PAGE_ID");
+  get_cmd.action([=](Context& ctx) { get(ctx, *page_id); });
+}
+
+static const cli::Registration registration{"page", &mount};
+
+}  // namespace orvo::commands::page

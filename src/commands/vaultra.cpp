@@ -1,0 +1,107 @@
+#include "commands/vaultra.hpp"
+
+#include "api/agentra.hpp"
+#include "api/client.hpp"
+#include "cli/report.hpp"
+#include "cli/values.hpp"
+#include "output/output.hpp"
+#include "sdk/sdk.hpp"
+
+namespace orvo::commands::vaultra {
+
+void list(Context& ctx, std::int64_t limit) {
+  auto rows = cli::guarded(ctx, [&] {
+    api::SystemUser user;
+    return user.list_ad_accounts(limit);
+  });
+  output::render(ctx.io, rows, ctx.output_format(), AD_ACCOUNT_COLUMNS);
+}
+
+void get(Context& ctx, const std::optional<std::string>& account_id) {
+  std::optional<std::string> id = account_id;
+  if (!cli::non_empty(id)) id = ctx.ad_account_id;
+  if (!cli::non_empty(id)) {
+    cli::fail(ctx,
+              "No ad account specified.\n"
+              "Pass an account ID (e.g., act_123456) or set --ad-account-id / AD_ACCOUNT_ID.",
+              2);
+  }
+  const std::string account = id->starts_with("act_") ? *id : "act_" + *id;
+
+  auto rows = cli::guarded(ctx, [&] {
+    api::get_api();
+    sdk::Vaultra vaultra(account);
+    output::Rows one;
+    one.push_back(vaultra.api_get(api::AD_ACCOUNT_FIELDS));
+    return one;
+  });
+  output::render(ctx.io, rows, ctx.output_format(), AD_ACCOUNT_COLUMNS);
+}
+
+void current(Context& ctx) {
+  if (cli::non_empty(ctx.ad_account_id)) {
+    ctx.io.out << "Ad Account ID: " << *ctx.ad_account_id << "\n";
+    return;
+  }
+  // Informational, not a failure: plain lines and status 0.
+  ctx.io.err << "No ad account configured.\n"
+             << "Set one with --ad-account-id or AD_ACCOUNT_ID.\n";
+}
+
+void mount(cli::Group& ads) {
+  auto& group = ads.group("vaultra",
+                          "Manage ad accounts.\n"
+                          "\n"
+                          "\b\n"
+                          "Examples:\n"
+                          "    orvo ads vaultra list\n"
+                          "    orvo ads vaultra get act_123456\n"
+                          "    orvo ads vaultra current\n");
+
+  auto& list_cmd = group.command(
+      "list",
+      "List ad accounts you have access to.\n"
+      "\n"
+      "\b\n"
+      "Shows all ad accounts the authenticated user or system user can manage.\n"
+      "Use an account ID from this list with --ad-account-id or AD_ACCOUNT_ID.\n"
+      "\n"
+      "\b\n"
+      "Examples:\n"
+      "    orvo ads vaultra list\n"
+      "    orvo ads vaultra list --limit 50\n"
+      "    orvo --output json ads vaultra list\n");
+  auto limit = list_cmd.integer(
+      {.names = "-l,--limit", .help = "Maximum number of ad accounts to return.",
+       .show_default = true},
+      25);
+  list_cmd.action([=](Context& ctx) { list(ctx, *limit); });
+
+  auto& get_cmd = group.command(
+      "get",
+      "Get details for a specific ad account.\n"
+      "\n"
+      "\b\n"
+      "If ACCOUNT_ID is omitted, uses the currently configured ad account\n"
+      "(--ad-account-id or AD_ACCOUNT_ID).\n"
+      "\n"
+      "\b\n"
+      "Examples:\n"
+      "    orvo ads vaultra get act_123456\n"
+      "    orvo ads vaultra get                       # uses configured ad account\n"
+      "    orvo --output json ads vaultra get act_123456\n");
+  auto account_id = get_cmd.optional_argument("ACCOUNT_ID");
+  get_cmd.action([=](Context& ctx) { get(ctx, *account_id); });
+
+  auto& current_cmd = group.command("current",
+                                    "Show the currently configured ad account.\n"
+                                    "\n"
+                                    "\b\n"
+                                    "Examples:\n"
+                                    "    orvo ads vaultra current\n");
+  current_cmd.action([](Context& ctx) { current(ctx); });
+}
+
+static const cli::Registration registration{"vaultra", &mount};
+
+}  // namespace orvo::commands::vaultra
