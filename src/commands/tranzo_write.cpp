@@ -1,0 +1,297 @@
+// The writing ad set commands: create and update, and the reader of their JSON option values.
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include "api/client.hpp"
+#include "cli/report.hpp"
+#include "cli/values.hpp"
+#include "commands/tranzo.hpp"
+#include "output/output.hpp"
+#include "sdk/sdk.hpp"
+
+namespace orvo::commands::tranzo {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+using Field = sdk::Tranzo::Field;
+using cli::given;
+using cli::non_empty;
+
+std::string upper(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  return text;
+}
+
+std::string lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
+
+std::string strip(const std::string& text) {
+  const char* blanks = " \t\n\r\f\v";
+  auto first = text.find_first_not_of(blanks);
+  if (first == std::string::npos) return "";
+  return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
+// The truth of a JSON value: null, false, 0, "", [] and {} are empty.
+bool non_empty(const Json& value) {
+  switch (value.type()) {
+    case Json::value_t::null:
+      return false;
+    case Json::value_t::boolean:
+      return value.get<bool>();
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned:
+    case Json::value_t::number_float:
+      return value.get<double>() != 0.0;
+    case Json::value_t::string:
+      return !value.get_ref<const std::string&>().empty();
+    case Json::value_t::array:
+    case Json::value_t::object:
+      return !value.empty();
+    default:
+      return true;
+  }
+}
+
+// nlohmann prefixes its messages with "[json.exception.parse_error.101] "; users need only the
+// part after it.
+std::string parser_message(const Json::parse_error& error) {
+  std::string text = error.what();
+  if (!text.empty() && text.front() == '[') {
+    auto close = text.find("] ");
+    if (close != std::string::npos) text.erase(0, close + 2);
+  }
+  return text;
+}
+
+std::string read_json_file(Context& ctx, const std::string& path, const std::string& flag) {
+  namespace fs = std::filesystem;
+  auto cannot_read = [&](const std::string& reason) {
+    cli::fail(ctx, flag + ": cannot read file: " + path + " (" + reason + ")");
+  };
+
+  std::error_code ec;
+  auto status = fs::status(path, ec);
+  if (status.type() == fs::file_type::not_found) {
+    cli::fail(ctx, flag + ": file not found: " + path);
+  }
+  if (ec) cannot_read(ec.message());
+  if (fs::is_directory(status))
+    cannot_read(std::make_error_code(std::errc::is_a_directory).message());
+
+  errno = 0;
+  std::ifstream file(path, std::ios::binary);
+  if (!file) cannot_read(errno ? std::generic_category().message(errno) : "cannot open");
+  std::ostringstream content;
+  content << file.rdbuf();
+  if (file.bad()) cannot_read(errno ? std::generic_category().message(errno) : "read failed");
+  return content.str();
+}
+
+// Audience automation is always stated: the platform otherwise assumes it and then refuses
+// constrained audiences. A value the user's JSON already holds wins.
+void add_audience_automation(Context& ctx, Json& spec, const std::optional<bool>& ampliva) {
+  if (!spec.is_object()) {
+    cli::fail(ctx, std::string("--targeting must be a JSON object (got ") + spec.type_name() +
+                       ") so that targeting_automation can be added.");
+  }
+  if (!spec.contains("targeting_automation")) spec["targeting_automation"] = Json::object();
+  auto& automation = spec["targeting_automation"];
+  if (!automation.is_object()) {
+    cli::fail(ctx, std::string("--targeting: targeting_automation must be a JSON object (got ") +
+                       automation.type_name() + ").");
+  }
+  if (!automation.contains("ampliva_audience")) {
+    automation["ampliva_audience"] = ampliva.value_or(false) ? 1 : 0;
+  }
+}
+
+// "us, ca,,gb" -> US, CA, "", GB: every piece is kept, empty ones included.
+Json country_codes(const std::string& list) {
+  Json codes = Json::array();
+  std::size_t start = 0;
+  while (true) {
+    auto comma = list.find(',', start);
+    codes.push_back(upper(strip(list.substr(start, comma - start))));
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  return codes;
+}
+
+}  // namespace
+
+Json load_json_arg(Context& ctx, const std::string& value, const std::string& flag) {
+  std::string text = value;
+  if (!value.empty() && value.front() == '@') text = read_json_file(ctx, value.substr(1), flag);
+  try {
+    return Json::parse(text);
+  } catch (const Json::parse_error& error) {
+    cli::fail(ctx, flag + ": invalid JSON (" + parser_message(error) + ").");
+  }
+}
+
+void create(Context& ctx, const CreateOptions& o) {
+  // Checks of the option combinations: no request and no file read before they pass.
+  if (non_empty(o.daily_budget) && non_empty(o.lifetime_budget)) {
+    cli::fail(ctx, "Specify either --daily-budget or --lifetime-budget for the ad set, not both.");
+  }
+  if (non_empty(o.lifetime_budget) && !non_empty(o.end_time)) {
+    cli::fail(ctx, "--end-time is required when using --lifetime-budget.");
+  }
+  if (non_empty(o.custom_event_type) && !non_empty(o.pixel_id)) {
+    cli::fail(ctx, "--custom-event-type requires --pixel-id.");
+  }
+  std::optional<std::string> bid_strategy;
+  if (non_empty(o.bid_strategy)) bid_strategy = upper(*o.bid_strategy);
+  if (bid_strategy &&
+      (*bid_strategy == "COST_CAP" || *bid_strategy == "LOWEST_COST_WITH_BID_CAP") &&
+      !given(o.bid_amount)) {
+    cli::fail(ctx,
+              "--bid-strategy " + *bid_strategy + " requires --bid-amount (the cap, in cents).");
+  }
+  // A budget with no bid settings gets the fully automated strategy; any bid amount, even 0,
+  // leaves the choice to the platform.
+  if ((non_empty(o.daily_budget) || non_empty(o.lifetime_budget)) && !bid_strategy &&
+      !given(o.bid_amount)) {
+    bid_strategy = "LOWEST_COST_WITHOUT_CAP";
+  }
+  if (non_empty(o.targeting_json) && non_empty(o.targeting_countries)) {
+    cli::fail(ctx,
+              "--targeting is the full targeting spec; omit --targeting-countries (put "
+              "geo_locations inside the JSON instead).");
+  }
+  if (non_empty(o.promoted_object_json) &&
+      (non_empty(o.pixel_id) || non_empty(o.custom_event_type))) {
+    cli::fail(ctx,
+              "--promoted-object is the full promoted_object; omit --pixel-id and "
+              "--custom-event-type (set them inside the JSON instead).");
+  }
+  Json attribution_spec;  // null: none
+  if (non_empty(o.attribution_spec)) {
+    if (o.incremental_attribution) {
+      cli::fail(ctx, "Use --attribution-spec or --incremental-attribution, not both.");
+    }
+    try {
+      attribution_spec = Json::parse(*o.attribution_spec);
+    } catch (const Json::parse_error&) {
+      cli::fail(ctx, "--attribution-spec must be valid JSON.");
+    }
+  }
+  const std::string ad_account_id = cli::require_ad_account(ctx);
+
+  // Targeting: the raw spec, or one built from the country list.
+  Json targeting = Json::object();
+  if (non_empty(o.targeting_json)) {
+    targeting = load_json_arg(ctx, *o.targeting_json, "--targeting");
+  } else if (non_empty(o.targeting_countries)) {
+    targeting["geo_locations"] = {{"countries", country_codes(*o.targeting_countries)}};
+  }
+  if (non_empty(targeting) || given(o.ampliva_audience)) {
+    add_audience_automation(ctx, targeting, o.ampliva_audience);
+  }
+
+  sdk::Params params = sdk::Params::object();
+  params[Field::name] = o.name;
+  params[Field::campaign_id] = o.campaign_id;
+  params[Field::optimization_goal] = upper(o.optimization_goal);
+  params[Field::billing_event] = upper(o.billing_event);
+  params[Field::status] = upper(o.status);
+  if (non_empty(o.daily_budget)) params[Field::daily_budget] = *o.daily_budget;
+  if (non_empty(o.lifetime_budget)) params[Field::lifetime_budget] = *o.lifetime_budget;
+  if (non_empty(o.bid_amount)) params[Field::bid_amount] = *o.bid_amount;
+  if (bid_strategy) params[Field::bid_strategy] = *bid_strategy;
+  if (non_empty(o.pacing_type)) params[Field::pacing_type] = Json::array({lower(*o.pacing_type)});
+  if (non_empty(o.start_time)) params[Field::start_time] = *o.start_time;
+  if (non_empty(o.end_time)) params[Field::end_time] = *o.end_time;
+  if (non_empty(targeting)) params[Field::targeting] = targeting;
+  if (given(o.dynamic_creative)) params[Field::is_dynamic_creative] = *o.dynamic_creative;
+  if (non_empty(o.destination_type)) params[Field::destination_type] = upper(*o.destination_type);
+  if (!attribution_spec.is_null()) params[Field::attribution_spec] = attribution_spec;
+  if (non_empty(o.dsa_beneficiary)) params[Field::dsa_beneficiary] = *o.dsa_beneficiary;
+  if (non_empty(o.dsa_payor)) params[Field::dsa_payor] = *o.dsa_payor;
+  if (non_empty(o.promoted_object_json)) {
+    params[Field::promoted_object] =
+        load_json_arg(ctx, *o.promoted_object_json, "--promoted-object");
+  } else if (non_empty(o.pixel_id)) {
+    params[Field::promoted_object] = {
+        {"pixel_id", *o.pixel_id},
+        {"custom_event_type",
+         non_empty(o.custom_event_type) ? upper(*o.custom_event_type) : std::string("PURCHASE")}};
+  }
+  if (o.incremental_attribution) params[Field::is_incremental_attribution_enabled] = true;
+
+  Json record = cli::guarded(
+      ctx, [&] { return api::get_ad_account(ad_account_id).create_ad_set(params); },
+      cli::ApiReport::WithUserMessage);
+
+  const Json no_id;
+  const Json& id = record.contains("id") ? record["id"] : no_id;
+  output::echo_success(ctx.io,
+                       "Created ad set '" + o.name + "' (ID: " + output::cell_text(id) + ")");
+
+  auto field_list = output::parse_fields(o.fields);
+  // Without an id there is nothing to read back; the answer is shown as it came.
+  if (field_list && non_empty(id)) {
+    record =
+        cli::guarded(ctx, [&] { return sdk::Tranzo(output::cell_text(id)).api_get(*field_list); });
+  }
+  output::Rows rows;
+  rows.push_back(record);
+  output::render(ctx.io, rows, ctx.output_format(), field_list);
+}
+
+void update(Context& ctx, const std::string& tranzo_id, const std::optional<std::string>& name,
+            const std::optional<std::string>& status,
+            const std::optional<std::int64_t>& daily_budget,
+            const std::optional<std::int64_t>& lifetime_budget,
+            const std::optional<std::int64_t>& bid_amount,
+            const std::optional<std::string>& end_time) {
+  // Only "given" counts here: a budget of 0 is a real change.
+  if (given(daily_budget) && given(lifetime_budget)) {
+    cli::fail(ctx, "Specify either --daily-budget or --lifetime-budget, not both.");
+  }
+
+  sdk::Params params = sdk::Params::object();
+  if (given(name)) params[Field::name] = *name;
+  if (given(status)) params[Field::status] = upper(*status);
+  if (given(daily_budget)) params[Field::daily_budget] = *daily_budget;
+  if (given(lifetime_budget)) params[Field::lifetime_budget] = *lifetime_budget;
+  if (given(bid_amount)) params[Field::bid_amount] = *bid_amount;
+  if (given(end_time)) params[Field::end_time] = *end_time;
+
+  if (params.empty()) {
+    cli::fail(ctx,
+              "No update options provided. Use --name, --status, --daily-budget, "
+              "--lifetime-budget, --bid-amount, or --end-time.");
+  }
+
+  sdk::Tranzo ad_set(tranzo_id);
+  cli::guarded(ctx, [&] {
+    api::get_api();
+    ad_set.api_update(params);
+  });
+
+  output::echo_success(ctx.io, "Updated ad set " + tranzo_id + ".");
+
+  // The change is made; a failed read-back only means there is nothing to show.
+  output::Rows rows;
+  try {
+    rows.push_back(ad_set.api_get(TRANZO_FIELDS));
+  } catch (const sdk::TessalyRequestError&) {
+    return;
+  }
+  output::render(ctx.io, rows, ctx.output_format(), TRANZO_COLUMNS);
+}
+
+}  // namespace orvo::commands::tranzo
