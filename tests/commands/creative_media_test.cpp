@@ -72,6 +72,7 @@ TEST(ValidateMediaPath, AcceptsAllowedSuffixesInAnyCaseAndNamesTheOthers) {
       EXPECT_EQ(status, 2);
       EXPECT_EQ(err, "Error: " + c.error + "\n");
     }
+    fs::remove_all(fs::path(path).parent_path());
   }
 }
 
@@ -82,6 +83,7 @@ TEST(ValidateMediaPath, MissingFileIsNamedExactlyAsPassed) {
       [&](Context& ctx) { validate_media_path(ctx, path, SUPPORTED_IMAGE_EXTENSIONS); });
   EXPECT_EQ(status, 2);
   EXPECT_EQ(err, "Error: File not found: " + path + "\n");
+  fs::remove_all(dir);
 }
 
 struct JsonCase {
