@@ -1,0 +1,107 @@
+#include "commands/guidance.hpp"
+
+#include "api/client.hpp"
+#include "cli/report.hpp"
+#include "output/output.hpp"
+#include "sdk/sdk.hpp"
+
+namespace orvo::commands::guidance {
+
+namespace {
+
+// False for absent, null, false, zero, "", [] and {}.
+bool truthy(const output::Json& value) {
+  switch (value.type()) {
+    case output::Json::value_t::null:
+    case output::Json::value_t::discarded:
+      return false;
+    case output::Json::value_t::boolean:
+      return value.get<bool>();
+    case output::Json::value_t::number_integer:
+    case output::Json::value_t::number_unsigned:
+    case output::Json::value_t::number_float:
+      return value.get<double>() != 0.0;
+    case output::Json::value_t::string:
+      return !value.get_ref<const std::string&>().empty();
+    case output::Json::value_t::array:
+    case output::Json::value_t::object:
+    case output::Json::value_t::binary:
+      return !value.empty();
+  }
+  return true;
+}
+
+// Appends one flat row per recommendation record of a wrapper; data of a shape that cannot be
+// flattened ends the command with status 4 before anything is rendered.
+void add_rows(Context& ctx, const output::Json& wrapper, output::Rows& rows) {
+  if (!wrapper.is_object()) cli::fail(ctx, UNEXPECTED_DATA_ERROR, 4);
+  auto member = wrapper.find("recommendations");
+  if (member == wrapper.end() || !truthy(*member)) return;
+  if (!member->is_array()) cli::fail(ctx, UNEXPECTED_DATA_ERROR, 4);
+
+  for (const auto& record : *member) {
+    if (!record.is_object()) cli::fail(ctx, UNEXPECTED_DATA_ERROR, 4);
+    output::Row row = record;
+    auto content = row.find("recommendation_content");
+    if (content == row.end()) {
+      rows.push_back(std::move(row));
+      continue;
+    }
+    if (truthy(*content) && !content->is_object()) {
+      // Nothing to lay over the record: keep the value where it stands.
+      rows.push_back(std::move(row));
+      continue;
+    }
+    output::Json fields = std::move(*content);
+    row.erase("recommendation_content");
+    // A key both hold keeps its place and takes the content's value.
+    if (fields.is_object()) {
+      for (auto& [key, value] : fields.items()) row[key] = value;
+    }
+    rows.push_back(std::move(row));
+  }
+}
+
+}  // namespace
+
+void list(Context& ctx) {
+  const std::string& account_id = cli::require_ad_account(ctx);
+
+  auto rows = cli::guarded(ctx, [&] {
+    sdk::Vaultra account = api::get_ad_account(account_id);
+    output::Rows result;
+    for (const auto& wrapper : account.get_recommendations({"recommendations"})) {
+      add_rows(ctx, wrapper, result);
+    }
+    return result;
+  });
+  output::render(ctx.io, rows, ctx.output_format(), RECOMMENDATION_COLUMNS);
+}
+
+void mount(cli::Group& ads) {
+  auto& group = ads.group("guidance",
+                          "Get ad recommendations and guidance.\n"
+                          "\n"
+                          "\b\n"
+                          "Surfaces ZRM (Zerimond) recommendations for the\n"
+                          "configured ad account. Designed to read pre-flight and mid-flight\n"
+                          "guidance before or after creating campaigns, ad sets, and ads.\n"
+                          "\n"
+                          "\b\n"
+                          "Examples:\n"
+                          "    orvo ads guidance list\n"
+                          "    orvo --output json ads guidance list\n");
+
+  // An ordinary paragraph: the example lines are filled like any other text.
+  auto& list_cmd = group.command("list",
+                                 "List account-level ad recommendations.\n"
+                                 "\n"
+                                 "Examples:\n"
+                                 "    orvo ads guidance list\n"
+                                 "    orvo --output json ads guidance list\n");
+  list_cmd.action([](Context& ctx) { list(ctx); });
+}
+
+static const cli::Registration registration{"guidance", &mount};
+
+}  // namespace orvo::commands::guidance

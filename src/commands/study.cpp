@@ -1,0 +1,175 @@
+#include "commands/study.hpp"
+
+#include <algorithm>
+#include <cctype>
+
+#include "api/client.hpp"
+#include "cli/report.hpp"
+#include "cli/values.hpp"
+#include "output/output.hpp"
+#include "sdk/sdk.hpp"
+
+namespace orvo::commands::study {
+
+namespace {
+
+std::string join(const std::vector<std::string>& items) {
+  std::string out;
+  for (std::size_t i = 0; i < items.size(); ++i) out += (i ? "," : "") + items[i];
+  return out;
+}
+
+std::string upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+std::vector<std::string> split_strip(const std::string& text) {
+  return output::parse_fields(text).value_or(std::vector<std::string>{});
+}
+
+// Validated and upper-cased items of a comma list option; absent when nothing was typed.
+std::vector<std::string> checked_types(Context& ctx, const std::optional<std::string>& arg,
+                                       const std::vector<std::string>& allowed,
+                                       const std::string& flag) {
+  std::vector<std::string> items = split_csv(arg).value_or(std::vector<std::string>{});
+  if (items.empty()) return items;
+  validate_choices(ctx, items, allowed, flag);
+  for (auto& item : items) item = upper(item);
+  return items;
+}
+
+}  // namespace
+
+std::vector<std::string> parse_fields(const std::optional<std::string>& fields_arg) {
+  if (!cli::non_empty(fields_arg)) return STUDY_DEFAULT_FIELDS;
+  return split_strip(*fields_arg);
+}
+
+std::optional<std::vector<std::string>> split_csv(const std::optional<std::string>& value) {
+  if (!cli::non_empty(value)) return std::nullopt;
+  return split_strip(*value);
+}
+
+void validate_choices(Context& ctx, const std::vector<std::string>& values,
+                      const std::vector<std::string>& allowed, const std::string& flag) {
+  std::vector<std::string> bad;
+  for (const auto& value : values) {
+    if (std::find(allowed.begin(), allowed.end(), upper(value)) == allowed.end()) {
+      bad.push_back(value);
+    }
+  }
+  if (bad.empty()) return;
+  cli::fail(ctx, "Invalid " + flag + " value(s): " + join(bad) + ". Valid: " + join(allowed) + ".",
+            2);
+}
+
+std::optional<std::int64_t> to_unix(const std::optional<cli::DateTime>& dt) {
+  if (!dt) return std::nullopt;
+  // Never the machine's local time zone.
+  return dt->unix_seconds_utc();
+}
+
+void list(Context& ctx, const std::optional<std::string>& fields_arg, std::int64_t limit,
+          const std::optional<std::string>& study_types_arg,
+          const std::optional<std::string>& study_status,
+          const std::optional<std::string>& name_query,
+          const std::optional<std::string>& objective_types_arg,
+          const std::optional<cli::DateTime>& max_creation_time,
+          const std::optional<cli::DateTime>& min_cooldown_start_time,
+          const std::optional<cli::DateTime>& max_observation_end_time) {
+  // The account comes first: its report wins over any bad option value.
+  const std::string& account_id = cli::require_ad_account(ctx);
+
+  const std::vector<std::string> fields = parse_fields(fields_arg);
+  const std::vector<std::string> study_types =
+      checked_types(ctx, study_types_arg, STUDY_TYPES, "--study-types");
+  const std::vector<std::string> objective_types =
+      checked_types(ctx, objective_types_arg, OBJECTIVE_TYPES, "--objective-types");
+
+  sdk::Params params = sdk::Params::object();
+  params["limit"] = limit;
+  if (!study_types.empty()) params["study_types"] = study_types;
+  if (cli::non_empty(study_status)) params["study_status"] = upper(*study_status);
+  if (cli::non_empty(name_query)) params["study_name_query_string"] = *name_query;
+  if (!objective_types.empty()) params["objective_types"] = objective_types;
+  if (max_creation_time) params["max_creation_time"] = *to_unix(max_creation_time);
+  if (min_cooldown_start_time) {
+    params["min_cooldown_start_time"] = *to_unix(min_cooldown_start_time);
+  }
+  if (max_observation_end_time) {
+    params["max_observation_end_time"] = *to_unix(max_observation_end_time);
+  }
+
+  auto rows = cli::guarded(ctx, [&] {
+    sdk::Vaultra account = api::get_ad_account(account_id);
+    output::Rows result;
+    for (const auto& record : account.get_impacting_ad_studies(fields, params)) {
+      result.push_back(record);
+    }
+    return result;
+  });
+  output::render(ctx.io, rows, ctx.output_format(), fields);
+}
+
+void mount(cli::Group& ads) {
+  auto& group = ads.group("study",
+                          "Manage ad studies (experiments / lift studies).\n"
+                          "\n"
+                          "\b\n"
+                          "Examples:\n"
+                          "    orvo ads study list\n"
+                          "    orvo ads study list --study-types LIFT,SPLIT_TEST\n"
+                          "    orvo ads study list --max-creation-time 2025-01-15\n");
+
+  // No marker here: the example lines are filled into one paragraph like any other text.
+  auto& list_cmd = group.command(
+      "list",
+      "List ad studies impacting the configured ad account.\n"
+      "\n"
+      "Time flags accept either a date\n"
+      "(YYYY-MM-DD) or an ISO datetime, interpreted as UTC, and are sent as\n"
+      "unix timestamps.\n"
+      "\n"
+      "Examples:\n"
+      "    orvo ads study list\n"
+      "    orvo ads study list --study-types LIFT,SPLIT_TEST\n"
+      "    orvo ads study list --study-status ACTIVE --name-query \"Q3 lift\"\n"
+      "    orvo ads study list --objective-types CONVERSIONS,BRANDLIFT\n"
+      "    orvo ads study list --max-creation-time 2025-01-15\n"
+      "    orvo ads study list --min-cooldown-start-time \"2025-01-15T12:00:00\"\n");
+  auto fields_arg = list_cmd.text(
+      {.names = "--fields",
+       .help = "Comma-separated list of fields to return. Default: " + join(STUDY_DEFAULT_FIELDS)});
+  auto limit = list_cmd.integer(
+      {.names = "-l,--limit", .help = "Maximum number of studies to return.", .show_default = true},
+      25);
+  auto study_types_arg = list_cmd.text(
+      {.names = "--study-types",
+       .help = "Comma-separated AdStudy types. Choices: " + join(STUDY_TYPES) + "."});
+  auto study_status = list_cmd.choice(
+      {.names = "--study-status", .help = "AdStudy status filter."}, STUDY_STATUSES);
+  auto name_query = list_cmd.text(
+      {.names = "--name-query", .help = "Substring match on study name (study_name_query_string)."});
+  auto objective_types_arg = list_cmd.text(
+      {.names = "--objective-types",
+       .help = "Comma-separated AdStudy objective types. Choices: " + join(OBJECTIVE_TYPES) + "."});
+  auto max_creation_time = list_cmd.datetime(
+      {.names = "--max-creation-time",
+       .help = "Upper bound on study creation time (UTC). Accepts YYYY-MM-DD or ISO datetime."});
+  auto min_cooldown_start_time = list_cmd.datetime(
+      {.names = "--min-cooldown-start-time",
+       .help = "Lower bound on cooldown start time (UTC). Accepts YYYY-MM-DD or ISO datetime."});
+  auto max_observation_end_time = list_cmd.datetime(
+      {.names = "--max-observation-end-time",
+       .help = "Upper bound on observation end time (UTC). Accepts YYYY-MM-DD or ISO datetime."});
+  list_cmd.action([=](Context& ctx) {
+    list(ctx, *fields_arg, *limit, *study_types_arg, *study_status, *name_query,
+         *objective_types_arg, *max_creation_time, *min_cooldown_start_time,
+         *max_observation_end_time);
+  });
+}
+
+static const cli::Registration registration{"study", &mount};
+
+}  // namespace orvo::commands::study
