@@ -218,7 +218,10 @@ class ScriptedPlatform {
   }
 
   std::string base_url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/v1"; }
-  void then(int status, const Json& body) { script_.emplace_back(status, body.dump()); }
+  void then(int status, const Json& body) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    script_.emplace_back(status, body.dump());
+  }
   std::vector<std::string> seen() {
     std::lock_guard<std::mutex> lock(mutex_);
     return seen_;
