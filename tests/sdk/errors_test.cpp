@@ -181,6 +181,24 @@ TEST(SdkApi, BaseUrlMustBeHttpsOrLoopbackHttp) {
   }
 }
 
+TEST(SdkApi, LoopbackRequestsBypassTheEnvironmentsProxy) {
+  fake::FakePlatform platform;
+  platform.put_object("c1", {{"name", "direct"}});
+  int dead_port;
+  {
+    SilentServer closed_again;
+    dead_port = closed_again.port();
+  }
+  const std::string proxy = "http://127.0.0.1:" + std::to_string(dead_port);
+  const char* names[] = {"http_proxy", "HTTPS_PROXY", "ALL_PROXY", "all_proxy"};
+  for (const char* name : names) setenv(name, proxy.c_str(), 1);
+  Api api{ApiConfig{platform.base_url(), platform.access_token()}};
+  std::string name;
+  EXPECT_NO_THROW(name = Campaign("c1", &api).api_get({"name"}).value("name", ""));
+  for (const char* n : names) unsetenv(n);
+  EXPECT_EQ(name, "direct");
+}
+
 TEST(SdkApi, TokenWithALineBreakIsRefusedWithoutShowingIt) {
   try {
     Api api{ApiConfig{"https://api.orvo.com/v1", "abc\r\nX-Injected: 1"}};

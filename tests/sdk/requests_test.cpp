@@ -168,6 +168,7 @@ TEST_F(SdkRequests, CreatesUpdatesAndDeletes) {
   EXPECT_EQ(platform.object(id)->value("name", ""), "New");
 
   Campaign campaign(id, &api);
+  EXPECT_EQ(campaign.api_update(Json::object())["success"], true);  // an empty POST
   EXPECT_EQ(campaign.api_update({{"name", "Renamed"}})["success"], true);
   EXPECT_EQ(campaign.api_get({"name", "status"}).dump(),
             R"({"name":"Renamed","status":"PAUSED","id":")" + id + R"("})");
@@ -178,11 +179,11 @@ TEST_F(SdkRequests, CreatesUpdatesAndDeletes) {
   platform.put_object("px", Json::object());
   pixel.delete_shared_accounts({{"account_id", "99"}, {"business", "b1"}});
   auto log = platform.requests();
-  ASSERT_EQ(log.size(), 5u);
+  ASSERT_EQ(log.size(), 6u);
   EXPECT_EQ(log[0].method + " " + log[0].path, "POST /act_1/campaigns");
-  EXPECT_EQ(log[1].method + " " + log[1].path, "POST /" + id);
-  EXPECT_EQ(log[3].method + " " + log[3].path, "DELETE /" + id);
-  EXPECT_EQ(log[4].method + " " + log[4].target,
+  EXPECT_EQ(log[1].method + " " + log[1].path + " " + log[1].params.dump(), "POST /" + id + " {}");
+  EXPECT_EQ(log[4].method + " " + log[4].path, "DELETE /" + id);
+  EXPECT_EQ(log[5].method + " " + log[5].target,
             "DELETE /v1/px/shared_accounts?account_id=99&business=b1");
   // Reading a deleted object is a request error with the platform's code.
   try {
