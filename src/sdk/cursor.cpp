@@ -39,7 +39,6 @@ struct Cursor::State {
     if (data == page.end() || !data->is_array())
       throw detail::not_understood(200, page.dump(), "GET", readable_path(),
                                    "a page without a data list");
-    for (auto& record : *data) records.push_back(std::move(record));
 
     std::string previous_url = std::move(next_url), previous_after = std::move(after);
     next_url.clear();
@@ -55,6 +54,7 @@ struct Cursor::State {
     std::string next = text_at(paging, "next");
     if (next.empty()) {
       finished = true;
+      take(*data);
       return;
     }
     const Json* cursors =
@@ -72,6 +72,11 @@ struct Cursor::State {
     if (next_url == previous_url && after == previous_after)
       throw detail::not_understood(200, page.dump(), "GET", readable_path(),
                                    "a paging link that does not advance");
+    take(*data);
+  }
+
+  void take(Json& data) {
+    for (auto& record : data) records.push_back(std::move(record));
   }
 };
 

@@ -99,6 +99,22 @@ TEST_F(SdkRequests, FollowsOnlyLinksToTheSameHost) {
   }
 }
 
+TEST_F(SdkRequests, PagingThatCannotGoOnIsAnErrorNotATruncationOrALoop) {
+  const Json pages[] = {
+      // Another host and no cursor to ask our own host with.
+      {{"data", {{{"name", "a"}}}}, {"paging", {{"next", "https://other.example/v1/x"}}}},
+      // A link that always names the same page.
+      {{"data", {{{"name", "a"}}}},
+       {"paging", {{"next", platform.base_url() + "/act_1/campaigns?after=c1"}}}},
+  };
+  for (const auto& page : pages) {
+    SCOPED_TRACE(page.dump());
+    platform.serve_raw("GET", "/act_1/campaigns", 200, page.dump());
+    Cursor cursor = Vaultra("act_1", &api).get_campaigns({"name"});
+    EXPECT_THROW(cursor.all(), TessalyRequestError);
+  }
+}
+
 TEST_F(SdkRequests, TokenTravelsOnlyInTheAuthorizationHeader) {
   // A paging link that carries the token (as some platforms add) loses it before it is sent.
   platform.add_to_edge("act_1", "campaigns", "c1");
