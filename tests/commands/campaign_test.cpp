@@ -161,6 +161,17 @@ TEST_F(Campaigns, ListRejectedReportsWithoutUserMessage) {
   EXPECT_EQ(r.out, "");
 }
 
+TEST_F(Campaigns, ListRejectedOnALaterPageShowsNothing) {
+  seed_two();
+  h.platform().fail_next("GET", "/act_1/campaigns", 500, fake::error_body(2, "Service down"),
+                         /*after=*/1);
+  auto r = run({"list", "--limit", "1"});
+  EXPECT_EQ(r.status, 4);
+  EXPECT_EQ(r.err, "Error: API error (2): Service down\n");
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(h.take_requests().size(), 2u);
+}
+
 // --- get ----------------------------------------------------------------------------------
 
 TEST_F(Campaigns, GetNeedsNoAccountAndHonoursFields) {

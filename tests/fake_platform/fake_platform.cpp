@@ -142,6 +142,7 @@ struct FakePlatform::Impl {
     int status;
     std::string body;
     std::string content_type;
+    std::size_t after = 0;  // matching requests still served normally before this one
   };
   using Route = std::pair<std::string, std::string>;
 
@@ -170,13 +171,22 @@ struct FakePlatform::Impl {
     return id;
   }
 
+  // Form values arrive as text; mappings and lists are stored as the structures they encode.
+  static Json stored(const Json& value) {
+    if (!value.is_string()) return value;
+    const std::string& text = value.get_ref<const std::string&>();
+    if (text.empty() || (text.front() != '{' && text.front() != '[')) return value;
+    Json parsed = Json::parse(text, nullptr, false);
+    return parsed.is_discarded() ? value : parsed;
+  }
+
   std::string create(const std::string& parent, const std::string& edge, Json fields) {
     std::string id = fresh_id();
     Json object = Json::object();
     object["id"] = id;
     if (fields.is_object())
       for (auto it = fields.begin(); it != fields.end(); ++it)
-        if (it.key() != "id") object[it.key()] = it.value();
+        if (it.key() != "id") object[it.key()] = stored(it.value());
     objects[id] = std::move(object);
     edges[parent][edge].push_back(id);
     return id;
@@ -304,7 +314,7 @@ struct FakePlatform::Impl {
         Json& object = objects[id];
         if (!object.is_object()) object = {{"id", id}};
         for (auto it = request.params.begin(); it != request.params.end(); ++it)
-          if (it.key() != "id") object[it.key()] = it.value();
+          if (it.key() != "id") object[it.key()] = stored(it.value());
         return json(200, {{"success", true}});
       }
       if (method == "DELETE") {
@@ -355,7 +365,8 @@ struct FakePlatform::Impl {
       Route key{request.method, request.path};
       if (req.get_header_value("Authorization") != "Bearer " + token) {
         answer = json(401, error_body(190, "Invalid OAuth access token - Cannot parse access token"));
-      } else if (auto q = once.find(key); q != once.end() && !q->second.empty()) {
+      } else if (auto q = once.find(key);
+                 q != once.end() && !q->second.empty() && q->second.front().after == 0) {
         const Canned& canned = q->second.front();
         answer = {canned.status, canned.body, canned.content_type};
         q->second.pop_front();
@@ -366,6 +377,9 @@ struct FakePlatform::Impl {
       } else {
         answer = route(request, segments, raw_path, raw_query);
       }
+      if (auto q = once.find(key); q != once.end() && !q->second.empty() &&
+                                   q->second.front().after > 0 && answer.status != 401)
+        --q->second.front().after;
     }
     res.status = answer.status;
     res.set_content(answer.body, answer.content_type.c_str());
@@ -488,8 +502,9 @@ std::vector<std::string> FakePlatform::edge_ids(const std::string& parent_id,
 }
 
 void FakePlatform::fail_next(const std::string& method, const std::string& path, int status,
-                             Json body) {
-  fail_next_raw(method, path, status, body.dump(), kJson);
+                             Json body, std::size_t after) {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  impl_->once[{method, path}].push_back({status, body.dump(), kJson, after});
 }
 
 void FakePlatform::fail_next_raw(const std::string& method, const std::string& path, int status,

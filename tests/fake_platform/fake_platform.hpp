@@ -61,8 +61,10 @@ class FakePlatform {
 
   // --- canned answers ------------------------------------------------------------------
   // The next request with this method and path (e.g. "/act_1/campaigns") fails once with
-  // `status` and the JSON body. Queued failures for one route are used in order.
-  void fail_next(const std::string& method, const std::string& path, int status, Json body);
+  // `status` and the JSON body. Queued failures for one route are used in order. With `after`,
+  // that many matching requests are served normally first (a failure on page 2 of a read).
+  void fail_next(const std::string& method, const std::string& path, int status, Json body,
+                 std::size_t after = 0);
   // Likewise with a raw body (HTML, empty, broken JSON) and its content type.
   void fail_next_raw(const std::string& method, const std::string& path, int status,
                      std::string body, std::string content_type = "text/html");
