@@ -23,14 +23,29 @@ orvo::output::Rows make_rows(std::size_t n) {
   return rows;
 }
 
+// Counts what it is given, like a pipe whose reader keeps up.
+struct CountingBuf : std::streambuf {
+  std::size_t bytes = 0;
+  std::streamsize xsputn(const char*, std::streamsize n) override {
+    bytes += static_cast<std::size_t>(n);
+    return n;
+  }
+  int overflow(int c) override {
+    ++bytes;
+    return c;
+  }
+};
+
 void BM_Render(benchmark::State& state, const char* format) {
   auto rows = make_rows(static_cast<std::size_t>(state.range(0)));
   for (auto _ : state) {
-    std::ostringstream out, err;
+    CountingBuf sink;
+    std::ostream out(&sink);
+    std::ostringstream err;
     std::istringstream in;
     orvo::Io io{out, err, in, false, false};
     orvo::output::render(io, rows, format);
-    benchmark::DoNotOptimize(out.str().size());
+    benchmark::DoNotOptimize(sink.bytes);
   }
   state.SetComplexityN(state.range(0));
 }

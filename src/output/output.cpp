@@ -16,6 +16,8 @@ bool is_tty(const Io& io) { return io.out_tty; }
 
 namespace {
 
+constexpr std::size_t kChunk = 1 << 16;
+
 bool is_blank(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
 }
@@ -200,60 +202,77 @@ void render(Io& io, const Rows& data, const std::string& output_format,
     write_message(io, "No results.", nullptr);
     return;
   }
-  if (output_format == "json") {
-    Json array = Json::array();
-    for (const auto& row : data) array.push_back(row);
-    io.out << array.dump(2, ' ', true, Json::error_handler_t::replace) << '\n';
-    io.out.flush();
-    return;
-  }
-
-  Columns cols;
-  if (columns) {
-    cols = *columns;
-  } else {
-    for (const auto& [key, value] : data.front().items()) cols.push_back(key);
-  }
-
-  // Cell texts once, in a first pass, so the widths are known before the first line.
-  std::vector<std::string> cells;
-  cells.reserve(data.size() * cols.size());
-  for (const auto& row : data) {
-    for (const auto& col : cols) {
-      auto it = row.find(col);
-      cells.push_back(it == row.end() ? std::string() : cell_text(*it));
-    }
-  }
-
+  // Output is built in chunks: one huge string would cost more in copies and page faults
+  // than the rendering itself.
   std::string out;
-  if (output_format == "plain") {
+  auto flush_if_full = [&] {
+    if (out.size() >= kChunk) {
+      io.out.write(out.data(), static_cast<std::streamsize>(out.size()));
+      out.clear();
+    }
+  };
+
+  if (output_format == "json") {
+    // Each row is written at the array's indentation level, without copying the result set.
+    out = "[\n";
+    nlohmann::detail::serializer<Json> serializer(
+        nlohmann::detail::output_adapter<char>(out), ' ', Json::error_handler_t::replace);
     for (std::size_t r = 0; r < data.size(); ++r) {
-      for (std::size_t c = 0; c < cols.size(); ++c) {
-        if (c) out += '\t';
-        out += cells[r * cols.size() + c];
-      }
-      out += '\n';
+      out += "  ";
+      serializer.dump(data[r], true, true, 2, 2);
+      out += r + 1 < data.size() ? ",\n" : "\n";
+      flush_if_full();
     }
+    out += "]\n";
   } else {
-    std::vector<std::size_t> widths;
-    for (const auto& col : cols) widths.push_back(width_of(col));
-    for (std::size_t i = 0; i < cells.size(); ++i) {
-      std::size_t c = i % cols.size();
-      widths[c] = std::max(widths[c], width_of(cells[i]));
+    Columns cols;
+    if (columns) {
+      cols = *columns;
+    } else {
+      for (const auto& [key, value] : data.front().items()) cols.push_back(key);
     }
-    auto line = [&](auto text_of) {
-      for (std::size_t c = 0; c < cols.size(); ++c) {
-        if (c) out += "  ";
-        pad_to(out, text_of(c), widths[c]);
+
+    if (output_format == "plain") {
+      for (const auto& row : data) {
+        for (std::size_t c = 0; c < cols.size(); ++c) {
+          if (c) out += '\t';
+          auto it = row.find(cols[c]);
+          if (it != row.end()) append_value(out, *it, false);
+        }
+        out += '\n';
+        flush_if_full();
       }
-      out += '\n';
-    };
-    line([&](std::size_t c) { return upper(cols[c]); });
-    line([&](std::size_t c) { return std::string(widths[c], '-'); });
-    for (std::size_t r = 0; r < data.size(); ++r)
-      line([&](std::size_t c) -> const std::string& { return cells[r * cols.size() + c]; });
+    } else {
+      // Cell texts once, in a first pass, so the widths are known before the first line.
+      std::vector<std::string> cells;
+      cells.reserve(data.size() * cols.size());
+      for (const auto& row : data) {
+        for (const auto& col : cols) {
+          auto it = row.find(col);
+          cells.push_back(it == row.end() ? std::string() : cell_text(*it));
+        }
+      }
+      std::vector<std::size_t> widths;
+      for (const auto& col : cols) widths.push_back(width_of(col));
+      for (std::size_t i = 0; i < cells.size(); ++i) {
+        std::size_t c = i % cols.size();
+        widths[c] = std::max(widths[c], width_of(cells[i]));
+      }
+      auto line = [&](auto text_of) {
+        for (std::size_t c = 0; c < cols.size(); ++c) {
+          if (c) out += "  ";
+          pad_to(out, text_of(c), widths[c]);
+        }
+        out += '\n';
+        flush_if_full();
+      };
+      line([&](std::size_t c) { return upper(cols[c]); });
+      line([&](std::size_t c) { return std::string(widths[c], '-'); });
+      for (std::size_t r = 0; r < data.size(); ++r)
+        line([&](std::size_t c) -> const std::string& { return cells[r * cols.size() + c]; });
+    }
   }
-  io.out << out;
+  io.out.write(out.data(), static_cast<std::streamsize>(out.size()));
   io.out.flush();
 }
 
