@@ -5,6 +5,8 @@
 #include <cctype>
 
 #include "api/client.hpp"
+#include "cli/text.hpp"
+#include "cli/common.hpp"
 #include "cli/cli.hpp"
 #include "cli/report.hpp"
 #include "cli/values.hpp"
@@ -18,23 +20,10 @@ namespace {
 using sdk::Ad;
 using sdk::Json;
 
-std::string upper(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return text;
-}
+using cli::upper;
 
 Json creative_reference(const std::string& creative_id) {
   return Json{{"creative_id", creative_id}};
-}
-
-// The identifier of a created record, when it has one that can address the ad.
-std::optional<std::string> created_id(const Json& record) {
-  auto it = record.find("id");
-  if (it == record.end()) return std::nullopt;
-  if (it->is_string() && !it->get_ref<const std::string&>().empty()) return it->get<std::string>();
-  if (it->is_number_integer()) return output::cell_text(*it);
-  return std::nullopt;
 }
 
 }  // namespace
@@ -111,7 +100,7 @@ void create(Context& ctx, const CreateOptions& o) {
   // Without an id there is nothing to read back: the created record is shown as returned,
   // every key of it.
   std::optional<output::Columns> columns;
-  if (const auto id = created_id(record); field_list && id) {
+  if (const auto id = cli::created_id(record); field_list && id) {
     record = cli::guarded(ctx, [&] { return Ad(*id).api_get(*field_list); });
     columns = field_list;
   }
@@ -145,18 +134,7 @@ void update(Context& ctx, const std::string& ad_id, const std::optional<std::str
 }
 
 void delete_(Context& ctx, const std::string& ad_id, bool force) {
-  const Ad ad(ad_id);
-  // Read even with --force, so the closing message can name the ad.
-  const std::string name = cli::guarded(ctx, [&] {
-    api::get_api();
-    Json record = ad.api_get({Ad::Field::name, Ad::Field::id});
-    return record.contains("name") ? output::cell_text(record["name"]) : ad_id;
-  });
-
-  if (!force) cli::confirm(ctx, "Delete ad '" + name + "' (" + ad_id + ")?");
-
-  cli::guarded(ctx, [&] { ad.api_delete(); });
-  output::echo_success(ctx.io, "Deleted ad '" + name + "' (" + ad_id + ").");
+  cli::delete_with_confirmation(ctx, Ad(ad_id), "ad", force);
 }
 
 namespace {

@@ -5,6 +5,8 @@
 #include <cctype>
 
 #include "api/client.hpp"
+#include "cli/text.hpp"
+#include "cli/common.hpp"
 #include "cli/cli.hpp"
 #include "cli/report.hpp"
 #include "cli/values.hpp"
@@ -17,37 +19,10 @@ namespace {
 
 using Field = sdk::Campaign::Field;
 
-std::string upper(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return s;
-}
-
-std::string lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return s;
-}
-
-std::string trim(const std::string& s) {
-  const char* blanks = " \t\n\r\f\v";
-  auto first = s.find_first_not_of(blanks);
-  if (first == std::string::npos) return "";
-  return s.substr(first, s.find_last_not_of(blanks) - first + 1);
-}
-
-bool contains(const std::vector<std::string>& list, const std::string& value) {
-  return std::find(list.begin(), list.end(), value) != list.end();
-}
-
-// The new campaign's id when the create answer carries a usable one.
-std::optional<std::string> created_id(const output::Row& row) {
-  auto it = row.find("id");
-  if (it == row.end() || it->is_null()) return std::nullopt;
-  std::string id = it->is_string() ? it->get<std::string>() : it->dump();
-  if (id.empty()) return std::nullopt;
-  return id;
-}
+using cli::contains;
+using cli::lower;
+using cli::trim;
+using cli::upper;
 
 }  // namespace
 
@@ -173,7 +148,7 @@ void create(Context& ctx, const CreateOptions& o) {
       ctx, [&] { return api::get_ad_account(account_id).create_campaign(params); },
       cli::ApiReport::WithUserMessage);
 
-  auto id = created_id(row);
+  auto id = cli::created_id(row);
   output::echo_success(
       ctx.io, "Created campaign '" + o.name +
                   "' (ID: " + (row.contains("id") ? output::cell_text(row["id"]) : "None") + ")");
@@ -235,21 +210,8 @@ void update(Context& ctx, const std::string& campaign_id, const std::optional<st
 }
 
 void delete_(Context& ctx, const std::string& campaign_id, bool force) {
-  auto [campaign, name] = cli::guarded(ctx, [&] {
-    api::get_api();
-    sdk::Campaign campaign(campaign_id);
-    auto record = campaign.api_get({"name", "id"});
-    std::string name = record.contains("name") ? output::cell_text(record["name"]) : campaign_id;
-    return std::pair{campaign, name};
-  });
-
-  if (!force)
-    cli::confirm(ctx, "Delete campaign '" + name + "' (" + campaign_id +
-                          ")? This will also delete its ad sets and ads.");
-
-  cli::guarded(ctx, [&] { campaign.api_delete(); });
-
-  output::echo_success(ctx.io, "Deleted campaign '" + name + "' (" + campaign_id + ").");
+  cli::delete_with_confirmation(ctx, sdk::Campaign(campaign_id), "campaign", force,
+                                " This will also delete its ad sets and ads.");
 }
 
 namespace {

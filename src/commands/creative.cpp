@@ -7,6 +7,8 @@
 #include <string>
 
 #include "api/client.hpp"
+#include "cli/text.hpp"
+#include "cli/common.hpp"
 #include "cli/report.hpp"
 #include "cli/values.hpp"
 #include "output/output.hpp"
@@ -74,11 +76,7 @@ const std::string NO_FIELDS_TO_UPDATE =
     "  --name, --body, --title, --link-url, --description,\n"
     "  --call-to-action, --image, --video, --pexora-user-id, --status";
 
-std::string upper(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return text;
-}
+using cli::upper;
 
 // --- reading what the platform returned ----------------------------------------------------
 
@@ -345,17 +343,7 @@ void update(Context& ctx, const std::string& creative_id, const UpdateOptions& o
 }
 
 void delete_(Context& ctx, const std::string& creative_id, bool force) {
-  sdk::AdCreative creative(creative_id);
-  std::string name;
-  cli::guarded(ctx, [&] {
-    api::get_api();
-    Json record = creative.api_get({Field::name, Field::id});
-    const Json* stored = member(record, Field::name);
-    name = stored ? output::cell_text(*stored) : creative_id;
-  });
-  if (!force) cli::confirm(ctx, "Delete creative '" + name + "' (" + creative_id + ")?");
-  cli::guarded(ctx, [&] { creative.api_delete(); });
-  output::echo_success(ctx.io, "Deleted creative '" + name + "' (" + creative_id + ").");
+  cli::delete_with_confirmation(ctx, sdk::AdCreative(creative_id), "creative", force);
 }
 
 // --- declarations --------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "api/client.hpp"
+#include "cli/text.hpp"
 #include "cli/report.hpp"
 #include "cli/values.hpp"
 #include "commands/creative.hpp"
@@ -15,17 +16,8 @@ using Field = sdk::AdCreative::Field;
 
 namespace {
 
-std::string upper(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return text;
-}
-
-std::string lower(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return text;
-}
+using cli::lower;
+using cli::upper;
 
 void merge(Params& params, const Params& more) {
   for (auto it = more.begin(); it != more.end(); ++it) params[it.key()] = it.value();

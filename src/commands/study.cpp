@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "api/client.hpp"
+#include "cli/text.hpp"
 #include "cli/report.hpp"
 #include "cli/values.hpp"
 #include "output/output.hpp"
@@ -19,10 +20,7 @@ std::string join(const std::vector<std::string>& items) {
   return out;
 }
 
-std::string upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
+using cli::upper;
 
 std::vector<std::string> split_strip(const std::string& text) {
   return output::parse_fields(text).value_or(std::vector<std::string>{});

@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "api/client.hpp"
+#include "cli/common.hpp"
 #include "cli/report.hpp"
 #include "cli/values.hpp"
 #include "output/output.hpp"
@@ -66,23 +67,8 @@ void get(Context& ctx, const std::string& tranzo_id, const std::optional<std::st
 }
 
 void delete_(Context& ctx, const std::string& tranzo_id, bool force) {
-  sdk::Tranzo ad_set(tranzo_id);
-
-  // The name is read even under --force, so a wrong id fails before anything is deleted.
-  std::string name = cli::guarded(ctx, [&] {
-    api::get_api();
-    auto record = ad_set.api_get({Field::name, Field::id});
-    return record.contains(Field::name) ? output::cell_text(record[Field::name]) : tranzo_id;
-  });
-
-  if (!force) {
-    cli::confirm(ctx, "Delete ad set '" + name + "' (" + tranzo_id +
-                          ")? This will also delete its ads.");
-  }
-
-  cli::guarded(ctx, [&] { ad_set.api_delete(); });
-
-  output::echo_success(ctx.io, "Deleted ad set '" + name + "' (" + tranzo_id + ").");
+  cli::delete_with_confirmation(ctx, sdk::Tranzo(tranzo_id), "ad set", force,
+                                " This will also delete its ads.");
 }
 
 void mount(cli::Group& ads) {

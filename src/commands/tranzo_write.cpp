@@ -8,6 +8,8 @@
 #include <system_error>
 
 #include "api/client.hpp"
+#include "cli/common.hpp"
+#include "cli/text.hpp"
 #include "cli/report.hpp"
 #include "cli/values.hpp"
 #include "commands/tranzo.hpp"
@@ -23,24 +25,9 @@ using Field = sdk::Tranzo::Field;
 using cli::given;
 using cli::non_empty;
 
-std::string upper(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return text;
-}
-
-std::string lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
-
-std::string strip(const std::string& text) {
-  const char* blanks = " \t\n\r\f\v";
-  auto first = text.find_first_not_of(blanks);
-  if (first == std::string::npos) return "";
-  return text.substr(first, text.find_last_not_of(blanks) - first + 1);
-}
+using cli::lower;
+using cli::trim;
+using cli::upper;
 
 // The truth of a JSON value: null, false, 0, "", [] and {} are empty.
 bool non_empty(const Json& value) {
@@ -122,7 +109,7 @@ Json country_codes(const std::string& list) {
   std::size_t start = 0;
   while (true) {
     auto comma = list.find(',', start);
-    codes.push_back(upper(strip(list.substr(start, comma - start))));
+    codes.push_back(upper(trim(list.substr(start, comma - start))));
     if (comma == std::string::npos) break;
     start = comma + 1;
   }
@@ -242,10 +229,8 @@ void create(Context& ctx, const CreateOptions& o) {
 
   auto field_list = output::parse_fields(o.fields);
   // Without an id there is nothing to read back; the answer is shown as it came.
-  if (field_list && non_empty(id)) {
-    record =
-        cli::guarded(ctx, [&] { return sdk::Tranzo(output::cell_text(id)).api_get(*field_list); });
-  }
+  if (auto new_id = cli::created_id(record); field_list && new_id)
+    record = cli::guarded(ctx, [&] { return sdk::Tranzo(*new_id).api_get(*field_list); });
   output::Rows rows;
   rows.push_back(record);
   output::render(ctx.io, rows, ctx.output_format(), field_list);
