@@ -2,11 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <httplib.h>
-
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "support/harness.hpp"
@@ -186,80 +182,36 @@ TEST_F(Creatives, GetWithoutIdIsAUsageError) {
 }
 
 
-// --- answers that differ between two identical requests ----------------------------------
-// The fake platform answers a route the same way every time; these cases need a later request
-// of the same route to fail, so a scripted server answers them in order.
 
-class ScriptedPlatform {
- public:
-  ScriptedPlatform() {
-    auto answer = [this](const httplib::Request& req, httplib::Response& res) {
-      std::lock_guard<std::mutex> lock(mutex_);
-      seen_.push_back(req.method + " " + req.path);
-      if (next_ >= script_.size()) {
-        res.status = 599;
-        return;
-      }
-      res.status = script_[next_].first;
-      res.set_content(script_[next_].second, "application/json");
-      ++next_;
-    };
-    server_.Get(".*", answer);
-    server_.Post(".*", answer);
-    server_.Delete(".*", answer);
-    server_.set_keep_alive_timeout(1);
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-    while (!server_.is_running()) std::this_thread::yield();
-  }
-  ~ScriptedPlatform() {
-    server_.stop();
-    thread_.join();
-  }
-
-  std::string base_url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/v1"; }
-  void then(int status, const Json& body) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    script_.emplace_back(status, body.dump());
-  }
-  std::vector<std::string> seen() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return seen_;
-  }
-
- private:
-  httplib::Server server_;
-  int port_ = 0;
-  std::thread thread_;
-  std::mutex mutex_;
-  std::vector<std::pair<int, std::string>> script_;
-  std::size_t next_ = 0;
-  std::vector<std::string> seen_;
-};
+// --- a later request of the same route fails ----------------------------------------------
 
 TEST_F(Creatives, ListRejectedOnALaterPageRendersNothing) {
-  ScriptedPlatform scripted;
-  h.env["ORVO_API_URL"] = scripted.base_url();
-  scripted.then(200, {{"data", {{{"name", "A"}, {"id", "1"}}}},
-                      {"paging", {{"cursors", {{"after", "c1"}}},
-                                  {"next", scripted.base_url() + "/act_1/adcreatives?after=c1"}}}});
-  scripted.then(400, fake::error_body(100, "Cursor expired", "Try again later"));
+  h.platform().add_child("act_1", "adcreatives", {{"name", "A"}});
+  h.platform().add_child("act_1", "adcreatives", {{"name", "B"}});
+  h.platform().fail_next("GET", "/act_1/adcreatives", 400,
+                         fake::error_body(100, "Cursor expired", "Try again later"), 1);
 
   auto r = run({"list", "-l", "1"});
   EXPECT_EQ(r.status, 4);
   EXPECT_EQ(r.err, "Error: API error (100): Cursor expired\n");
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(scripted.seen(), (std::vector<std::string>{"GET /v1/act_1/adcreatives",
-                                                       "GET /v1/act_1/adcreatives"}));
+  auto reqs = h.take_requests();
+  ASSERT_EQ(reqs.size(), 2u);  // the first page was served, the second refused
+  expect_read(reqs[0], "/act_1/adcreatives", {{"limit", "1"}});
+  EXPECT_EQ(reqs[1].path, "/act_1/adcreatives");
 }
 
 TEST_F(Creatives, UpdateWhoseReadBackFailsShowsWhatWasSent) {
-  ScriptedPlatform scripted;
-  h.env["ORVO_API_URL"] = scripted.base_url();
-  scripted.then(200, {{"name", "Old"}, {"id", "55"},
-                      {"object_story_spec", {{"page_id", "9"}, {"link_data", {{"link", "L"}}}}}});
-  scripted.then(200, {{"success", true}});
-  scripted.then(500, fake::error_body(2, "Service temporarily unavailable"));
+  const Json unavailable = fake::error_body(2, "Service temporarily unavailable");
+  auto routes = [&] {
+    std::vector<std::string> out;
+    for (const auto& req : h.take_requests()) out.push_back(req.method + " " + req.path);
+    return out;
+  };
+  h.platform().put_object(
+      "55", {{"name", "Old"},
+             {"object_story_spec", {{"page_id", "9"}, {"link_data", {{"link", "L"}}}}}});
+  h.platform().fail_next("GET", "/55", 500, unavailable, 1);  // the read before the change passes
 
   auto r = run({"update", "55", "--name", "New", "--status", "PAUSED", "--title", "T"}, "json");
   EXPECT_EQ(r.status, 0);
@@ -269,21 +221,18 @@ TEST_F(Creatives, UpdateWhoseReadBackFailsShowsWhatWasSent) {
                              "object_story_spec":{"page_id":"9",
                                                   "link_data":{"link":"L","name":"T"}}}])")
                 .dump());
-  EXPECT_EQ(scripted.seen(),
-            (std::vector<std::string>{"GET /v1/55", "POST /v1/55", "GET /v1/55"}));
+  EXPECT_EQ(routes(), (std::vector<std::string>{"GET /55", "POST /55", "GET /55"}));
 
   // The table shows the sent mapping under the usual columns.
-  ScriptedPlatform again;
-  h.env["ORVO_API_URL"] = again.base_url();
-  again.then(200, {{"name", "Old"}, {"id", "55"}});
-  again.then(200, {{"success", true}});
-  again.then(500, fake::error_body(2, "Service temporarily unavailable"));
+  h.platform().put_object("55", {{"name", "Old"}});
+  h.platform().fail_next("GET", "/55", 500, unavailable, 1);
   auto table = run({"update", "55", "--name", "New"});
   EXPECT_EQ(table.status, 0);
   EXPECT_EQ(table.out,
             "NAME  ID  STATUS  TITLE  BODY\n"
             "----  --  ------  -----  ----\n"
             "New                          \n");
+  EXPECT_EQ(routes(), (std::vector<std::string>{"GET /55", "POST /55", "GET /55"}));
 }
 
 }  // namespace
