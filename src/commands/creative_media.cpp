@@ -7,8 +7,10 @@
 #include <cstring>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "cli/report.hpp"
+#include "cli/text.hpp"
 #include "commands/creative.hpp"
 
 namespace orvo::commands::creative {
@@ -22,12 +24,6 @@ std::string suffix_of(const std::string& file_name) {
   auto dot = file_name.rfind('.');
   if (dot == std::string::npos || dot == 0 || dot + 1 == file_name.size()) return "";
   return file_name.substr(dot);
-}
-
-std::string ascii_lower(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return text;
 }
 
 // A path as users expect to see it in messages: repeated separators collapsed (a leading pair
@@ -104,14 +100,11 @@ fs::path validate_media_path(Context& ctx, const std::string& file_path,
   std::error_code ec;
   if (!fs::exists(path, ec)) cli::fail(ctx, "File not found: " + file_path);
 
-  std::string ext = ascii_lower(suffix_of(path.filename().string()));
+  std::string ext = cli::lower(suffix_of(path.filename().string()));
   if (!allowed_extensions.count(ext)) {
-    std::string list;
-    for (const auto& allowed : allowed_extensions) {  // a std::set iterates in sorted order
-      if (!list.empty()) list += ", ";
-      list += allowed;
-    }
-    cli::fail(ctx, "Unsupported format '" + ext + "'.\nSupported: " + list);
+    // A std::set iterates in sorted order.
+    const std::vector<std::string> list(allowed_extensions.begin(), allowed_extensions.end());
+    cli::fail(ctx, "Unsupported format '" + ext + "'.\nSupported: " + cli::join(list, ", "));
   }
   return path;
 }
