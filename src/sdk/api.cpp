@@ -1,15 +1,13 @@
-#include <curl/curl.h>
-
 #include <cctype>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <mutex>
 #include <optional>
 #include <utility>
 
 #include "sdk/detail.hpp"
+#include "sdk/libcurl.hpp"
 #include "sdk/sdk.hpp"
 
 #ifndef ORVO_VERSION
@@ -19,18 +17,15 @@
 namespace orvo::sdk {
 namespace {
 
+using detail::libcurl;
+
 Api* g_default_api = nullptr;
 
-void global_init() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 std::string escape(CURL* curl, const std::string& text) {
-  char* escaped = curl_easy_escape(curl, text.data(), static_cast<int>(text.size()));
+  char* escaped = libcurl().easy_escape(curl, text.data(), static_cast<int>(text.size()));
   if (!escaped) throw std::bad_alloc();
   std::string out(escaped);
-  curl_free(escaped);
+  libcurl().free(escaped);
   return out;
 }
 
@@ -47,17 +42,17 @@ struct UrlParts {
 
 std::optional<std::string> url_part(CURLU* url, CURLUPart part, unsigned flags = 0) {
   char* text = nullptr;
-  if (curl_url_get(url, part, &text, flags) != CURLUE_OK || !text) return std::nullopt;
+  if (libcurl().url_get(url, part, &text, flags) != CURLUE_OK || !text) return std::nullopt;
   std::string out(text);
-  curl_free(text);
+  libcurl().free(text);
   return out;
 }
 
 std::optional<UrlParts> parse_url(const std::string& text) {
-  CURLU* url = curl_url();
+  CURLU* url = libcurl().url();
   if (!url) throw std::bad_alloc();
   std::optional<UrlParts> result;
-  if (curl_url_set(url, CURLUPART_URL, text.c_str(), 0) == CURLUE_OK) {
+  if (libcurl().url_set(url, CURLUPART_URL, text.c_str(), 0) == CURLUE_OK) {
     UrlParts parts;
     parts.scheme = lower(url_part(url, CURLUPART_SCHEME).value_or(""));
     parts.host = lower(url_part(url, CURLUPART_HOST).value_or(""));
@@ -69,7 +64,7 @@ std::optional<UrlParts> parse_url(const std::string& text) {
     parts.has_credentials = url_part(url, CURLUPART_USER).has_value();
     result = std::move(parts);
   }
-  curl_url_cleanup(url);
+  libcurl().url_cleanup(url);
   return result;
 }
 
@@ -166,8 +161,8 @@ struct Api::Impl {
   char error_buffer[CURL_ERROR_SIZE] = {};
 
   ~Impl() {
-    if (headers) curl_slist_free_all(headers);
-    if (curl) curl_easy_cleanup(curl);
+    if (headers) libcurl().slist_free_all(headers);
+    if (curl) libcurl().easy_cleanup(curl);
   }
 
   // The token must never leak through a message, whatever produced the text.
@@ -218,46 +213,46 @@ struct Api::Impl {
                    const std::string& path_for_errors, const std::string* form,
                    curl_mime* mime) {
     // Reset keeps the live connection; every option is set again below.
-    curl_easy_reset(curl);
+    libcurl().easy_reset(curl);
     std::string body;
     error_buffer[0] = '\0';
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error_buffer);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, write_body);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(curl, CURLOPT_USERAGENT, "orvo/" ORVO_VERSION);
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_PATH_AS_IS, 1L);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, config.connect_timeout_seconds);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, config.stall_timeout_seconds);
-    if (loopback) curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");
+    libcurl().easy_setopt(curl, CURLOPT_ERRORBUFFER, error_buffer);
+    libcurl().easy_setopt(curl, CURLOPT_WRITEFUNCTION, write_body);
+    libcurl().easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+    libcurl().easy_setopt(curl, CURLOPT_URL, url.c_str());
+    libcurl().easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    libcurl().easy_setopt(curl, CURLOPT_USERAGENT, "orvo/" ORVO_VERSION);
+    libcurl().easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    libcurl().easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    libcurl().easy_setopt(curl, CURLOPT_PATH_AS_IS, 1L);
+    libcurl().easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    libcurl().easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    libcurl().easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    libcurl().easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, config.connect_timeout_seconds);
+    libcurl().easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    libcurl().easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, config.stall_timeout_seconds);
+    if (loopback) libcurl().easy_setopt(curl, CURLOPT_NOPROXY, "*");
 
     if (mime) {
-      curl_easy_setopt(curl, CURLOPT_MIMEPOST, mime);
+      libcurl().easy_setopt(curl, CURLOPT_MIMEPOST, mime);
     } else if (method == "POST") {
-      curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE,
+      libcurl().easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE,
                        static_cast<curl_off_t>(form ? form->size() : 0));
-      curl_easy_setopt(curl, CURLOPT_POSTFIELDS, form ? form->c_str() : "");
+      libcurl().easy_setopt(curl, CURLOPT_POSTFIELDS, form ? form->c_str() : "");
     } else if (method == "GET") {
-      curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+      libcurl().easy_setopt(curl, CURLOPT_HTTPGET, 1L);
     } else {
-      curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
-      curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method.c_str());
+      libcurl().easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+      libcurl().easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method.c_str());
     }
 
-    CURLcode code = curl_easy_perform(curl);
+    CURLcode code = libcurl().easy_perform(curl);
     if (code != CURLE_OK) {
-      std::string reason = error_buffer[0] ? error_buffer : curl_easy_strerror(code);
+      std::string reason = error_buffer[0] ? error_buffer : libcurl().easy_strerror(code);
       throw TransportError(host_for_messages(), redact(reason));
     }
     long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    libcurl().easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     if (status < 200 || status > 299)
       throw TessalyRequestError(static_cast<int>(status), std::move(body), method,
                                 path_for_errors);
@@ -275,7 +270,6 @@ struct Api::Impl {
 };
 
 Api::Api(ApiConfig config) : impl_(std::make_unique<Impl>()) {
-  global_init();
   impl_->config = std::move(config);
   std::string base = impl_->config.base_url;
   while (!base.empty() && base.back() == '/') base.pop_back();
@@ -296,12 +290,12 @@ Api::Api(ApiConfig config) : impl_(std::make_unique<Impl>()) {
   impl_->origin = std::move(*parts);
   impl_->loopback = loopback;
 
-  impl_->curl = curl_easy_init();
+  impl_->curl = libcurl().easy_init();
   if (!impl_->curl) throw std::runtime_error("cannot start an HTTP session");
   std::string authorization = "Authorization: Bearer " + impl_->config.access_token;
-  impl_->headers = curl_slist_append(nullptr, authorization.c_str());
+  impl_->headers = libcurl().slist_append(nullptr, authorization.c_str());
   // No "Expect: 100-continue" round trip before large bodies.
-  curl_slist* more = impl_->headers ? curl_slist_append(impl_->headers, "Expect:") : nullptr;
+  curl_slist* more = impl_->headers ? libcurl().slist_append(impl_->headers, "Expect:") : nullptr;
   if (!more) throw std::bad_alloc();
   impl_->headers = more;
 }
@@ -357,25 +351,25 @@ Json Api::upload(const std::vector<std::string>& path, const std::string& file_f
 
   struct MimeGuard {
     curl_mime* mime;
-    ~MimeGuard() { curl_mime_free(mime); }
-  } guard{curl_mime_init(impl_->curl)};
+    ~MimeGuard() { libcurl().mime_free(mime); }
+  } guard{libcurl().mime_init(impl_->curl)};
   if (!guard.mime) throw std::bad_alloc();
   if (!fields.is_null() && !fields.is_object())
     throw std::invalid_argument("upload fields must be an object");
   if (fields.is_object()) {
     for (auto it = fields.begin(); it != fields.end(); ++it) {
       if (it.value().is_null()) continue;
-      curl_mimepart* part = curl_mime_addpart(guard.mime);
+      curl_mimepart* part = libcurl().mime_addpart(guard.mime);
       std::string text = detail::param_text(it.value());
-      curl_mime_name(part, it.key().c_str());
-      curl_mime_data(part, text.data(), text.size());
+      libcurl().mime_name(part, it.key().c_str());
+      libcurl().mime_data(part, text.data(), text.size());
     }
   }
-  curl_mimepart* part = curl_mime_addpart(guard.mime);
-  curl_mime_name(part, file_field.c_str());
-  if (curl_mime_filedata(part, file_path.c_str()) != CURLE_OK)
+  curl_mimepart* part = libcurl().mime_addpart(guard.mime);
+  libcurl().mime_name(part, file_field.c_str());
+  if (libcurl().mime_filedata(part, file_path.c_str()) != CURLE_OK)
     throw std::runtime_error("cannot upload '" + file_path + "'");
-  curl_mime_filename(part, fs::path(file_path).filename().string().c_str());
+  libcurl().mime_filename(part, fs::path(file_path).filename().string().c_str());
 
   Response response = impl_->perform("POST", url, readable, nullptr, guard.mime);
   return Impl::as_object(response, "POST", readable);

@@ -9,6 +9,7 @@ namespace {
 
 using ::testing::HasSubstr;
 using ::testing::MatchesRegex;
+using ::testing::Not;
 using ::testing::StartsWith;
 
 const Environment ENV{{"ACCESS_TOKEN", "t"}, {"ORVO_API_URL", "http://127.0.0.1:9/v1"}};
@@ -58,6 +59,20 @@ TEST(Program, UsageErrorsEndWithStatusTwo) {
   EXPECT_EQ(integer.status, 2);
   EXPECT_THAT(integer.err, HasSubstr("Error: Invalid value for '-l' / '--limit': '0x10' is not a "
                                      "valid integer.\n"));
+}
+
+// The dynamic loader's trace names every library it maps: help must not map the HTTP library,
+// a request must.
+TEST(Program, HttpLibraryIsLoadedOnlyForARequest) {
+  Environment traced = ENV;
+  traced["LD_DEBUG"] = "files";
+  auto help = run_binary({"ads", "campaign", "list", "--help"}, traced);
+  EXPECT_EQ(help.status, 0);
+  EXPECT_THAT(help.err, Not(HasSubstr("libcurl")));
+
+  auto request = run_binary({"ads", "campaign", "get", "1"}, traced);
+  EXPECT_EQ(request.status, 1);
+  EXPECT_THAT(request.err, HasSubstr("libcurl.so.4"));
 }
 
 TEST(Program, UnreachablePlatformLeavesStdoutEmpty) {

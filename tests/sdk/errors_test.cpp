@@ -9,6 +9,7 @@
 #include <string>
 
 #include "fake_platform/fake_platform.hpp"
+#include "sdk/libcurl.hpp"
 #include "sdk/sdk.hpp"
 
 namespace orvo::sdk {
@@ -205,6 +206,17 @@ TEST(SdkApi, TokenWithALineBreakIsRefusedWithoutShowingIt) {
     FAIL();
   } catch (const std::invalid_argument& e) {
     EXPECT_EQ(std::string(e.what()).find("abc"), std::string::npos);
+  }
+}
+
+TEST(SdkTransport, MissingHttpLibraryIsAReadableError) {
+  try {
+    detail::load_libcurl("libcurl-absent.so.4");
+    FAIL();
+  } catch (const std::runtime_error& e) {
+    EXPECT_EQ(std::string(e.what()).rfind("cannot load the HTTP library libcurl-absent.so.4: ", 0),
+              0u)
+        << e.what();
   }
 }
 
