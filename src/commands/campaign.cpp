@@ -64,11 +64,9 @@ std::vector<std::string> parse_special_ad_categories(Context& ctx,
     auto comma = raw->find(',', start);
     auto category = upper(trim(raw->substr(start, comma - start)));
     if (!category.empty() && category != "NONE") {
-      if (!contains(SPECIAL_AD_CATEGORIES, category)) {
-        std::string valid;
-        for (auto& name : SPECIAL_AD_CATEGORIES) valid += name + ", ";
-        cli::fail(ctx, "Invalid special ad category '" + category + "'.\nValid: " + valid + "NONE");
-      }
+      if (!contains(SPECIAL_AD_CATEGORIES, category))
+        cli::fail(ctx, "Invalid special ad category '" + category +
+                           "'.\nValid: " + cli::join(SPECIAL_AD_CATEGORIES, ", ") + ", NONE");
       categories.push_back(category);
     }
     if (comma == std::string::npos) break;

@@ -2,11 +2,12 @@
 // The writing commands (create, update) live in tranzo_write.cpp.
 #include "commands/tranzo.hpp"
 
-#include <initializer_list>
+#include <vector>
 
 #include "api/client.hpp"
 #include "cli/common.hpp"
 #include "cli/report.hpp"
+#include "cli/text.hpp"
 #include "cli/values.hpp"
 #include "output/output.hpp"
 #include "sdk/sdk.hpp"
@@ -19,14 +20,7 @@ using output::Rows;
 using Field = sdk::Tranzo::Field;
 
 // Help texts are kept line by line; "\b" alone keeps the block after it as written.
-std::string lines(std::initializer_list<std::string> text) {
-  std::string joined;
-  for (const auto& line : text) {
-    if (!joined.empty()) joined += '\n';
-    joined += line;
-  }
-  return joined;
-}
+std::string lines(const std::vector<std::string>& text) { return cli::join(text, "\n"); }
 
 const std::string NO_WRAP = "\b";
 

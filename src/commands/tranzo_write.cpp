@@ -52,7 +52,7 @@ bool non_empty(const Json& value) {
 
 // nlohmann prefixes its messages with "[json.exception.parse_error.101] "; users need only the
 // part after it.
-std::string parser_message(const Json::parse_error& error) {
+std::string parser_message(const Json::exception& error) {
   std::string text = error.what();
   if (!text.empty() && text.front() == '[') {
     auto close = text.find("] ");
@@ -121,9 +121,11 @@ Json country_codes(const std::string& list) {
 Json load_json_arg(Context& ctx, const std::string& value, const std::string& flag) {
   std::string text = value;
   if (!value.empty() && value.front() == '@') text = read_json_file(ctx, value.substr(1), flag);
+  // A number too large for a double is an out_of_range error, not a parse_error: both mean
+  // the text is no JSON we can send.
   try {
     return Json::parse(text);
-  } catch (const Json::parse_error& error) {
+  } catch (const Json::exception& error) {
     cli::fail(ctx, flag + ": invalid JSON (" + parser_message(error) + ").");
   }
 }
@@ -171,7 +173,7 @@ void create(Context& ctx, const CreateOptions& o) {
     }
     try {
       attribution_spec = Json::parse(*o.attribution_spec);
-    } catch (const Json::parse_error&) {
+    } catch (const Json::exception&) {
       cli::fail(ctx, "--attribution-spec must be valid JSON.");
     }
   }

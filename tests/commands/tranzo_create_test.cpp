@@ -148,6 +148,9 @@ TEST_F(CreateAdSet, RefusesOptionCombinationsInOrder) {
       {{"--attribution-spec", "[{\"event_type\":"}, "--attribution-spec must be valid JSON."},
       // Attribution is inline only: "@" is no file reference.
       {{"--attribution-spec", "@attribution.json"}, "--attribution-spec must be valid JSON."},
+      // A number no double holds is invalid too, not an internal error.
+      {{"--attribution-spec", R"([{"window_days":1e999}])"},
+       "--attribution-spec must be valid JSON."},
   };
   for (const auto& c : cases) expect_refused(c.extra, "Error: " + c.message + "\n");
 }
@@ -409,6 +412,8 @@ TEST_F(CreateAdSet, ReportsUnusableJsonOptionValues) {
       {{"--targeting", "@" + empty}, "Error: --targeting: invalid JSON ("},
       {{"--targeting", "@" + trailing}, "Error: --targeting: invalid JSON ("},
       {{"--promoted-object", "{'a': 1}"}, "Error: --promoted-object: invalid JSON ("},
+      {{"--targeting", R"({"age_min":1e999})"},
+       "Error: --targeting: invalid JSON (number overflow parsing '1e999').\n"},
       // The targeting is read first; its error is the only one shown.
       {{"--targeting", "{", "--promoted-object", "{"}, "Error: --targeting: invalid JSON ("},
   };
