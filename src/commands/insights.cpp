@@ -2,6 +2,7 @@
 
 #include "api/client.hpp"
 #include "cli/report.hpp"
+#include "cli/text.hpp"
 #include "cli/values.hpp"
 #include "output/output.hpp"
 #include "sdk/sdk.hpp"
@@ -19,12 +20,6 @@ std::vector<std::string> time_increment_choices() {
 // "a, b,,a" -> {"a","b","a"}; an empty result stays empty (no fall-back to the defaults).
 std::vector<std::string> metric_list(const std::string& fields) {
   return output::parse_fields(fields).value_or(std::vector<std::string>{});
-}
-
-std::string join(const std::vector<std::string>& items, const std::string& sep) {
-  std::string out;
-  for (std::size_t i = 0; i < items.size(); ++i) out += (i ? sep : "") + items[i];
-  return out;
 }
 
 }  // namespace
@@ -56,7 +51,7 @@ void call_insights(Context& ctx, const std::string& node_id,
                    const std::vector<std::string>& fields, const Params& params) {
   sdk::Api& api = api::get_api();
   Params call_params = params;
-  call_params["fields"] = join(fields, ",");
+  call_params["fields"] = cli::join(fields, ",");
   sdk::Response response = api.call("GET", {node_id, "insights"}, call_params);
   // Printed as received: one response, paging links included, never followed.
   ctx.io.out << response.body() << "\n";

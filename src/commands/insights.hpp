@@ -36,7 +36,7 @@ Params build_params(const std::string& level, const std::optional<std::string>& 
                     const std::vector<std::string>& breakdowns,
                     const std::optional<std::string>& sort, std::int64_t limit);
 
-// Call the /{node_id}/insights endpoint and print the raw API response.
+// Call the /{node_id}/insights endpoint and print the raw VAPI response.
 void call_insights(Context& ctx, const std::string& node_id,
                    const std::vector<std::string>& fields, const Params& params);
 

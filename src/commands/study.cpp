@@ -1,8 +1,5 @@
 #include "commands/study.hpp"
 
-#include <algorithm>
-#include <cctype>
-
 #include "api/client.hpp"
 #include "cli/text.hpp"
 #include "cli/report.hpp"
@@ -14,12 +11,7 @@ namespace orvo::commands::study {
 
 namespace {
 
-std::string join(const std::vector<std::string>& items) {
-  std::string out;
-  for (std::size_t i = 0; i < items.size(); ++i) out += (i ? "," : "") + items[i];
-  return out;
-}
-
+using cli::join;
 using cli::upper;
 
 std::vector<std::string> split_strip(const std::string& text) {
@@ -53,12 +45,12 @@ void validate_choices(Context& ctx, const std::vector<std::string>& values,
                       const std::vector<std::string>& allowed, const std::string& flag) {
   std::vector<std::string> bad;
   for (const auto& value : values) {
-    if (std::find(allowed.begin(), allowed.end(), upper(value)) == allowed.end()) {
-      bad.push_back(value);
-    }
+    if (!cli::contains(allowed, upper(value))) bad.push_back(value);
   }
   if (bad.empty()) return;
-  cli::fail(ctx, "Invalid " + flag + " value(s): " + join(bad) + ". Valid: " + join(allowed) + ".",
+  cli::fail(ctx,
+            "Invalid " + flag + " value(s): " + join(bad, ",") + ". Valid: " + join(allowed, ",") +
+                ".",
             2);
 }
 
@@ -138,20 +130,22 @@ void mount(cli::Group& ads) {
       "    orvo ads study list --min-cooldown-start-time \"2025-01-15T12:00:00\"\n");
   auto fields_arg = list_cmd.text(
       {.names = "--fields",
-       .help = "Comma-separated list of fields to return. Default: " + join(STUDY_DEFAULT_FIELDS)});
+       .help = "Comma-separated list of fields to return. Default: " +
+               join(STUDY_DEFAULT_FIELDS, ",")});
   auto limit = list_cmd.integer(
       {.names = "-l,--limit", .help = "Maximum number of studies to return.", .show_default = true},
       25);
   auto study_types_arg = list_cmd.text(
       {.names = "--study-types",
-       .help = "Comma-separated AdStudy types. Choices: " + join(STUDY_TYPES) + "."});
+       .help = "Comma-separated AdStudy types. Choices: " + join(STUDY_TYPES, ",") + "."});
   auto study_status = list_cmd.choice(
       {.names = "--study-status", .help = "AdStudy status filter."}, STUDY_STATUSES);
   auto name_query = list_cmd.text(
       {.names = "--name-query", .help = "Substring match on study name (study_name_query_string)."});
   auto objective_types_arg = list_cmd.text(
       {.names = "--objective-types",
-       .help = "Comma-separated AdStudy objective types. Choices: " + join(OBJECTIVE_TYPES) + "."});
+       .help = "Comma-separated AdStudy objective types. Choices: " +
+               join(OBJECTIVE_TYPES, ",") + "."});
   auto max_creation_time = list_cmd.datetime(
       {.names = "--max-creation-time",
        .help = "Upper bound on study creation time (UTC). Accepts YYYY-MM-DD or ISO datetime."});

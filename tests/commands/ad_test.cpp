@@ -151,6 +151,7 @@ TEST_F(AdTest, GetReadsOneAdWithoutAnAccount) {
 // Every check of the commands' own, and the usage errors of their declarations, end before
 // anything reaches the platform.
 TEST_F(AdTest, RejectedBeforeAnyRequest) {
+  const std::string deep_list = std::string(100000, '[') + std::string(100000, ']');
   struct Case {
     std::vector<std::string> args;
     bool account;
@@ -172,6 +173,12 @@ TEST_F(AdTest, RejectedBeforeAnyRequest) {
       {{"create", "55", "--name", "A", "--creative-id", "9", "--tracking-specs", "@specs.json"},
        true, "Error: --tracking-specs must be valid JSON.\n"},
       {{"create", "55", "--name", "A", "--creative-id", "9", "--tracking-specs", "[{\"a\":"},
+       true, "Error: --tracking-specs must be valid JSON.\n"},
+      // JSON that cannot be sent as given: a number beyond range, nesting deep enough to
+      // exhaust the stack once the value is copied.
+      {{"create", "55", "--name", "A", "--creative-id", "9", "--tracking-specs", "[{\"a\":1e400}]"},
+       true, "Error: --tracking-specs must be valid JSON.\n"},
+      {{"create", "55", "--name", "A", "--creative-id", "9", "--tracking-specs", deep_list},
        true, "Error: --tracking-specs must be valid JSON.\n"},
       {{"update", "77"}, true,
        "Error: No update options provided. Use --name, --creative-id, or --status.\n"},
