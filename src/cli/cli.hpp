@@ -52,8 +52,8 @@ struct DateTime {
 
 // What every option declaration shares.
 struct Opt {
-  std::string names;             // "--limit", "-l,--limit", or "--x/--no-x" for flag pairs
-  std::string help;              // help text (rewrapped in help output)
+  std::string names = "";        // "--limit", "-l,--limit", or "--x/--no-x" for flag pairs
+  std::string help = "";         // help text (rewrapped in help output)
   bool required = false;         // a missing required option is a usage error
   bool show_default = false;     // show "[default: …]" in help (only where a default exists)
   std::string metavar = "";      // overrides the type's metavar (TEXT, INTEGER, …) in help

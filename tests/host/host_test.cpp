@@ -76,7 +76,9 @@ TEST(Host, EndingsBecomeStatuses) {
     EXPECT_EQ(r.status, c.status) << c.how;
     EXPECT_EQ(r.out, c.out) << c.how;
     EXPECT_THAT(r.err, StartsWith(c.err)) << c.how;
-    if (c.err.empty()) EXPECT_EQ(r.err, "") << c.how;
+    if (c.err.empty()) {
+      EXPECT_EQ(r.err, "") << c.how;
+    }
   }
 }
 

@@ -36,11 +36,40 @@ std::vector<fake::LoggedRequest> Harness::take_requests() {
   return log;
 }
 
+namespace {
+
+// One scratch directory per test process, removed when the process ends normally. A forked
+// child that exits leaves it to its parent.
+class ScratchDir {
+ public:
+  ScratchDir() : owner_(getpid()) {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "orvo-test-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+  }
+  ~ScratchDir() {
+    std::error_code ignored;
+    if (getpid() == owner_) std::filesystem::remove_all(path_, ignored);
+  }
+  // A fresh, empty directory inside it.
+  std::filesystem::path fresh() {
+    std::filesystem::path dir = path_ / std::to_string(++count_);
+    std::filesystem::create_directory(dir);
+    return dir;
+  }
+
+ private:
+  pid_t owner_;
+  std::filesystem::path path_;
+  unsigned count_ = 0;
+};
+
+}  // namespace
+
 std::string temp_file(const std::string& name, const std::string& content) {
-  namespace fs = std::filesystem;
-  std::string pattern = (fs::temp_directory_path() / "orvo-test-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-  fs::path path = fs::path(pattern) / name;
+  static ScratchDir scratch;
+  std::filesystem::path path = scratch.fresh() / name;
   std::ofstream(path, std::ios::binary) << content;
   return path.string();
 }

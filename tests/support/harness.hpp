@@ -32,7 +32,8 @@ class Harness {
   fake::FakePlatform platform_;
 };
 
-// Writes `content` to a new file in a fresh temporary directory and returns its path.
+// Writes `content` to a new file in a fresh temporary directory and returns its path. The
+// directories go away when the test process ends.
 std::string temp_file(const std::string& name, const std::string& content);
 
 // Runs the built orvo binary; `input` is its stdin (none when empty).
