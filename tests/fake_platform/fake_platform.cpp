@@ -363,23 +363,25 @@ struct FakePlatform::Impl {
       std::lock_guard<std::mutex> lock(mutex);
       log.push_back(request);
       Route key{request.method, request.path};
+      auto queued = once.find(key);
+      Canned* next = queued != once.end() && !queued->second.empty() ? &queued->second.front()
+                                                                      : nullptr;
       if (req.get_header_value("Authorization") != "Bearer " + token) {
         answer = json(401, error_body(190, "Invalid OAuth access token - Cannot parse access token"));
-      } else if (auto q = once.find(key);
-                 q != once.end() && !q->second.empty() && q->second.front().after == 0) {
-        const Canned& canned = q->second.front();
-        answer = {canned.status, canned.body, canned.content_type};
-        q->second.pop_front();
-      } else if (auto a = always.find(key); a != always.end()) {
-        answer = {a->second.status, a->second.body, a->second.content_type};
-      } else if (!ours) {
-        answer = json(404, error_body(100, "Unknown path: " + request.path));
+      } else if (next && next->after == 0) {
+        answer = {next->status, next->body, next->content_type};
+        queued->second.pop_front();
       } else {
-        answer = route(request, segments, raw_path, raw_query);
+        // A queued failure that waits for later requests lets this one through.
+        if (next) --next->after;
+        if (auto a = always.find(key); a != always.end()) {
+          answer = {a->second.status, a->second.body, a->second.content_type};
+        } else if (!ours) {
+          answer = json(404, error_body(100, "Unknown path: " + request.path));
+        } else {
+          answer = route(request, segments, raw_path, raw_query);
+        }
       }
-      if (auto q = once.find(key); q != once.end() && !q->second.empty() &&
-                                   q->second.front().after > 0 && answer.status != 401)
-        --q->second.front().after;
     }
     res.status = answer.status;
     res.set_content(answer.body, answer.content_type.c_str());
