@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "cli/node.hpp"
+#include "cli/text.hpp"
 
 namespace orvo::cli {
 
@@ -80,13 +81,7 @@ double to_number(const std::string& text) {
   return value;
 }
 
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool same_ignoring_case(const std::string& a, const std::string& b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(),
-                    [](char x, char y) { return ascii_lower(x) == ascii_lower(y); });
-}
+bool same_ignoring_case(const std::string& a, const std::string& b) { return lower(a) == lower(b); }
 
 std::string quoted_list(const std::vector<std::string>& items) {
   std::string out;
@@ -167,15 +162,6 @@ std::vector<std::string> split(const std::string& text, char sep) {
   return parts;
 }
 
-std::string joined(const std::vector<std::string>& parts, const std::string& sep) {
-  std::string out;
-  for (const auto& p : parts) {
-    if (!out.empty()) out += sep;
-    out += p;
-  }
-  return out;
-}
-
 // "--tranzo-budget-sharing" -> "tranzo-budget-sharing"
 std::string without_prefix(const std::string& opt) {
   auto i = opt.find_first_not_of('-');
@@ -186,7 +172,7 @@ Node& node(CLI::App* app) { return detail::node_of(app); }
 
 // Adds an option that stores raw texts, one per occurrence.
 CLI::Option* add_value_option(Node& n, const std::vector<std::string>& opts) {
-  auto* option = n.add_option(joined(opts, ","));
+  auto* option = n.add_option(join(opts, ","));
   option->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
   option->allow_extra_args(false);
   return option;
@@ -211,7 +197,7 @@ void accept_last(Param& p, const Slot<T>& slot, F convert) {
 }
 
 std::string choice_metavar(const std::vector<std::string>& choices) {
-  return "[" + joined(choices, "|") + "]";
+  return "[" + join(choices, "|") + "]";
 }
 
 }  // namespace
@@ -314,7 +300,7 @@ Slot<bool> Command::flag(const Opt& opt) {
   auto slot = std::make_shared<bool>(false);
   Node& n = node(app_);
   Param& p = add_param(n, opt, Kind::Flag, "");
-  p.option = n.add_flag(joined(p.opts, ","));
+  p.option = n.add_flag(join(p.opts, ","));
   p.option->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
   p.set_flag = [slot](bool v) { *slot = v; };
   return slot;
@@ -328,10 +314,10 @@ Param& add_flag_pair(Node& n, const Opt& opt) {
   primary.names = opt.names.substr(0, slash);
   Param& p = add_param(n, primary, Kind::FlagPair, "");
   if (slash != std::string::npos) p.secondary = split(opt.names.substr(slash + 1), ',');
-  p.option = n.add_flag(joined(p.opts, ","));
+  p.option = n.add_flag(join(p.opts, ","));
   p.option->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
   if (!p.secondary.empty()) {
-    p.negative = n.add_flag(joined(p.secondary, ","));
+    p.negative = n.add_flag(join(p.secondary, ","));
     p.negative->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
   }
   return p;
@@ -362,7 +348,7 @@ Slot<std::vector<std::string>> Command::multi_text(const Opt& opt,
   auto slot = std::make_shared<std::vector<std::string>>(defaults);
   Param& p = add_param(node(app_), opt, Kind::Text, "TEXT");
   p.multiple = true;
-  if (opt.show_default && !defaults.empty()) p.shown_default = joined(defaults, ", ");
+  if (opt.show_default && !defaults.empty()) p.shown_default = join(defaults, ", ");
   p.accept = [slot](const std::vector<std::string>& raw) { *slot = raw; };
   return slot;
 }
@@ -411,7 +397,7 @@ Slot<std::optional<DateTime>> Command::datetime(const Opt& opt) {
 void Command::version(const Opt& opt, const std::string& message) {
   Node& n = node(app_);
   Param& p = add_param(n, opt, Kind::Message, "");
-  p.option = n.add_flag(joined(p.opts, ","));
+  p.option = n.add_flag(join(p.opts, ","));
   p.option->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
   p.message = message;
 }
@@ -524,7 +510,7 @@ std::string error_hint(const Param& p) {
 std::string missing_message(const Param& p) {
   std::string text = (p.kind == Kind::Argument ? "Missing argument " : "Missing option ") +
                      error_hint(p) + ".";
-  if (!p.choices.empty()) text += " Choose from:\n\t" + joined(p.choices, ",\n\t");
+  if (!p.choices.empty()) text += " Choose from:\n\t" + join(p.choices, ",\n\t");
   return text;
 }
 
@@ -619,7 +605,7 @@ Outcome process_level(Node& n, bool deepest, const std::optional<std::string>& m
     if (n.is_group()) throw UsageError{&n, "No such command " + detail::quoted(words.front()) + "."};
     throw UsageError{&n, std::string(words.size() == 1 ? "Got unexpected extra argument ("
                                                        : "Got unexpected extra arguments (") +
-                             joined(words, " ") + ")"};
+                             join(words, " ") + ")"};
   }
   return Outcome::Continue;
 }

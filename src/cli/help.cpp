@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/node.hpp"
+#include "cli/text.hpp"
 
 namespace orvo::cli::detail {
 
@@ -279,12 +280,7 @@ std::string join_opts(std::vector<std::string> opts) {
     auto prefix = [](const std::string& s) { return s.compare(0, 2, "--") == 0 ? 2 : 1; };
     return prefix(a) < prefix(b);
   });
-  std::string out;
-  for (const auto& o : opts) {
-    if (!out.empty()) out += ", ";
-    out += o;
-  }
-  return out;
+  return join(opts, ", ");
 }
 
 std::pair<std::string, std::string> option_row(const Param& p) {
@@ -297,8 +293,7 @@ std::pair<std::string, std::string> option_row(const Param& p) {
   if (p.shown_default) extra.push_back("default: " + *p.shown_default);
   if (p.required) extra.push_back("required");
   if (!extra.empty()) {
-    std::string joined;
-    for (const auto& e : extra) joined += (joined.empty() ? "" : "; ") + e;
+    std::string joined = join(extra, "; ");
     help = help.empty() ? "[" + joined + "]" : help + "  [" + joined + "]";
   }
   return {first, help};

@@ -3,6 +3,7 @@
 #include <istream>
 #include <ostream>
 
+#include "cli/text.hpp"
 #include "cli/values.hpp"
 #include "output/output.hpp"
 
@@ -37,17 +38,6 @@ void api_error_report(Context& ctx, const sdk::TessalyRequestError& error, ApiRe
 
 namespace {
 
-std::string normalized_answer(const std::string& line) {
-  const char* blanks = " \t\r\n\v\f";
-  auto b = line.find_first_not_of(blanks);
-  if (b == std::string::npos) return "";
-  auto e = line.find_last_not_of(blanks);
-  std::string s = line.substr(b, e - b + 1);
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
-
 [[noreturn]] void abort_command(Context& ctx) {
   ctx.io.err << "Aborted!\n";
   ctx.io.err.flush();
@@ -62,7 +52,7 @@ void confirm(Context& ctx, const std::string& question) {
     ctx.io.err.flush();
     std::string line;
     if (!std::getline(ctx.io.in, line)) abort_command(ctx);
-    std::string answer = normalized_answer(line);
+    std::string answer = lower(trim(line));
     if (answer == "y" || answer == "yes") return;
     if (answer == "n" || answer == "no" || answer.empty()) abort_command(ctx);
     ctx.io.err << "Error: invalid input\n";
