@@ -1,4 +1,5 @@
 // Ad management commands.
+#include "core/json.hpp"
 #include "commands/ad.hpp"
 
 #include <optional>
@@ -24,27 +25,6 @@ using cli::upper;
 
 Json creative_reference(const std::string& creative_id) {
   return Json{{"creative_id", creative_id}};
-}
-
-// Deeper nesting than any tracking spec needs; copying and encoding such a value recurses once
-// per level and would exhaust the stack.
-constexpr int MAX_JSON_DEPTH = 512;
-
-struct TooDeep {};
-
-// The parsed value, or nothing when the text is not JSON we can send: a syntax error, a number
-// beyond a double's range, or nesting deeper than MAX_JSON_DEPTH.
-std::optional<Json> parse_json(const std::string& text) {
-  try {
-    return Json::parse(text, [](int depth, Json::parse_event_t, Json&) {
-      if (depth > MAX_JSON_DEPTH) throw TooDeep{};
-      return true;
-    });
-  } catch (const Json::exception&) {
-    return std::nullopt;
-  } catch (const TooDeep&) {
-    return std::nullopt;
-  }
 }
 
 }  // namespace
@@ -103,7 +83,7 @@ void create(Context& ctx, const CreateOptions& o) {
     }});
   } else if (cli::non_empty(o.tracking_specs)) {
     // Any JSON value goes as parsed; the platform judges its shape.
-    auto specs = parse_json(*o.tracking_specs);
+    auto specs = try_parse_json(*o.tracking_specs);
     if (!specs) cli::fail(ctx, "--tracking-specs must be valid JSON.");
     params[Ad::Field::tracking_specs] = std::move(*specs);
   }

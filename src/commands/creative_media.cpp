@@ -9,6 +9,7 @@
 #include <system_error>
 #include <vector>
 
+#include "core/json.hpp"
 #include "cli/report.hpp"
 #include "cli/text.hpp"
 #include "commands/creative.hpp"
@@ -88,8 +89,9 @@ std::string parse_error_text(const Json::parse_error& error) {
     auto close = text.find("] ");
     if (close != std::string::npos) text = text.substr(close + 2);
   }
-  std::size_t offset = error.byte > 0 ? error.byte - 1 : 0;
-  return text + " (char " + std::to_string(offset) + ")";
+  // Refusals that belong to no position (nesting depth, number range) carry no offset.
+  if (error.byte == 0) return text.rfind("parse error: ", 0) == 0 ? text.substr(13) : text;
+  return text + " (char " + std::to_string(error.byte - 1) + ")";
 }
 
 }  // namespace
@@ -140,7 +142,7 @@ Json load_json_arg(Context& ctx, const std::string& value, const std::string& fl
 
   Json parsed;
   try {
-    parsed = Json::parse(document);
+    parsed = parse_json(document);
   } catch (const Json::parse_error& error) {
     cli::fail(ctx, flag + ": invalid JSON (" + parse_error_text(error) + ").");
   }

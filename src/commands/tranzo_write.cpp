@@ -7,6 +7,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "core/json.hpp"
 #include "api/client.hpp"
 #include "cli/common.hpp"
 #include "cli/text.hpp"
@@ -121,10 +122,8 @@ Json country_codes(const std::string& list) {
 Json load_json_arg(Context& ctx, const std::string& value, const std::string& flag) {
   std::string text = value;
   if (!value.empty() && value.front() == '@') text = read_json_file(ctx, value.substr(1), flag);
-  // A number too large for a double is an out_of_range error, not a parse_error: both mean
-  // the text is no JSON we can send.
   try {
-    return Json::parse(text);
+    return parse_json(text);
   } catch (const Json::exception& error) {
     cli::fail(ctx, flag + ": invalid JSON (" + parser_message(error) + ").");
   }
@@ -172,7 +171,7 @@ void create(Context& ctx, const CreateOptions& o) {
       cli::fail(ctx, "Use --attribution-spec or --incremental-attribution, not both.");
     }
     try {
-      attribution_spec = Json::parse(*o.attribution_spec);
+      attribution_spec = parse_json(*o.attribution_spec);
     } catch (const Json::exception&) {
       cli::fail(ctx, "--attribution-spec must be valid JSON.");
     }

@@ -414,6 +414,9 @@ TEST_F(CreateAdSet, ReportsUnusableJsonOptionValues) {
       {{"--promoted-object", "{'a': 1}"}, "Error: --promoted-object: invalid JSON ("},
       {{"--targeting", R"({"age_min":1e999})"},
        "Error: --targeting: invalid JSON (number overflow parsing '1e999').\n"},
+      // Runaway nesting is refused before it can exhaust the stack.
+      {{"--promoted-object", std::string(100000, '[') + std::string(100000, ']')},
+       "Error: --promoted-object: invalid JSON (nesting deeper than 512 levels).\n"},
       // The targeting is read first; its error is the only one shown.
       {{"--targeting", "{", "--promoted-object", "{"}, "Error: --targeting: invalid JSON ("},
   };

@@ -1,0 +1,45 @@
+#pragma once
+// Parsing JSON that comes from outside (option values, files, platform answers). Nesting beyond
+// kMaxJsonDepth and numbers beyond a double's range are refused as parse errors: every value we
+// hold can then be copied and printed without exhausting the stack, and every caller handles
+// one kind of error.
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace orvo {
+
+inline constexpr int kMaxJsonDepth = 512;
+
+// Throws nlohmann::ordered_json::parse_error.
+inline nlohmann::ordered_json parse_json(const std::string& text) {
+  using Json = nlohmann::ordered_json;
+  struct TooDeep {};
+  try {
+    return Json::parse(text, [](int depth, Json::parse_event_t, Json&) {
+      if (depth > kMaxJsonDepth) throw TooDeep{};
+      return true;
+    });
+  } catch (const TooDeep&) {
+    throw Json::parse_error::create(
+        101, 0, "nesting deeper than " + std::to_string(kMaxJsonDepth) + " levels", nullptr);
+  } catch (const Json::out_of_range& error) {
+    // "[json.exception.out_of_range.406] number overflow parsing '1e999'"
+    std::string what = error.what();
+    auto end = what.find("] ");
+    throw Json::parse_error::create(101, 0, end == std::string::npos ? what : what.substr(end + 2),
+                                    nullptr);
+  }
+}
+
+// The parsed value, or nothing when the text is not acceptable JSON.
+inline std::optional<nlohmann::ordered_json> try_parse_json(const std::string& text) {
+  try {
+    return parse_json(text);
+  } catch (const nlohmann::ordered_json::exception&) {
+    return std::nullopt;
+  }
+}
+
+}  // namespace orvo
