@@ -82,15 +82,10 @@ bool read_file(const std::string& path, std::string& content, std::string& reaso
   return true;
 }
 
-// nlohmann's text without its "[json.exception.…] " tag, plus the offset of the fault.
+// The parser's text plus the offset of the fault, when it has one.
 std::string parse_error_text(const Json::parse_error& error) {
-  std::string text = error.what();
-  if (!text.empty() && text[0] == '[') {
-    auto close = text.find("] ");
-    if (close != std::string::npos) text = text.substr(close + 2);
-  }
-  // Refusals that belong to no position (nesting depth, number range) carry no offset.
-  if (error.byte == 0) return text.rfind("parse error: ", 0) == 0 ? text.substr(13) : text;
+  std::string text = json_error_text(error);
+  if (error.byte == 0) return text;
   return text + " (char " + std::to_string(error.byte - 1) + ")";
 }
 

@@ -51,17 +51,6 @@ bool non_empty(const Json& value) {
   }
 }
 
-// nlohmann prefixes its messages with "[json.exception.parse_error.101] "; users need only the
-// part after it.
-std::string parser_message(const Json::exception& error) {
-  std::string text = error.what();
-  if (!text.empty() && text.front() == '[') {
-    auto close = text.find("] ");
-    if (close != std::string::npos) text.erase(0, close + 2);
-  }
-  return text;
-}
-
 std::string read_json_file(Context& ctx, const std::string& path, const std::string& flag) {
   namespace fs = std::filesystem;
   auto cannot_read = [&](const std::string& reason) {
@@ -125,7 +114,7 @@ Json load_json_arg(Context& ctx, const std::string& value, const std::string& fl
   try {
     return parse_json(text);
   } catch (const Json::exception& error) {
-    cli::fail(ctx, flag + ": invalid JSON (" + parser_message(error) + ").");
+    cli::fail(ctx, flag + ": invalid JSON (" + json_error_text(error) + ").");
   }
 }
 

@@ -33,6 +33,18 @@ inline nlohmann::ordered_json parse_json(const std::string& text) {
   }
 }
 
+// A parser error as users read it: without the library's "[json.exception.…] " tag, and
+// without the "parse error: " lead-in of refusals that belong to no position.
+inline std::string json_error_text(const nlohmann::ordered_json::exception& error) {
+  std::string text = error.what();
+  if (!text.empty() && text.front() == '[') {
+    auto close = text.find("] ");
+    if (close != std::string::npos) text.erase(0, close + 2);
+  }
+  if (text.rfind("parse error: ", 0) == 0) text.erase(0, 13);
+  return text;
+}
+
 // The parsed value, or nothing when the text is not acceptable JSON.
 inline std::optional<nlohmann::ordered_json> try_parse_json(const std::string& text) {
   try {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <utility>
 
+#include "core/json.hpp"
 #include "sdk/detail.hpp"
 #include "sdk/libcurl.hpp"
 #include "sdk/sdk.hpp"
@@ -261,7 +262,7 @@ struct Api::Impl {
 
   static Json as_object(const Response& response, const std::string& method,
                         const std::string& path) {
-    Json parsed = Json::parse(response.raw, nullptr, /*allow_exceptions=*/false);
+    Json parsed = try_parse_json(response.raw).value_or(Json());
     if (!parsed.is_object())
       throw detail::not_understood(response.status, response.raw, method, path,
                                    "expected a JSON object");

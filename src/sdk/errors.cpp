@@ -1,5 +1,6 @@
 #include <utility>
 
+#include "core/json.hpp"
 #include "sdk/detail.hpp"
 #include "sdk/sdk.hpp"
 
@@ -7,7 +8,7 @@ namespace orvo::sdk {
 namespace {
 
 Json parse_object(const std::string& raw) {
-  Json parsed = Json::parse(raw, nullptr, /*allow_exceptions=*/false);
+  Json parsed = try_parse_json(raw).value_or(Json());
   if (parsed.is_object()) return parsed;
   return Json::object();
 }

@@ -47,6 +47,8 @@ TEST(SdkErrors, EveryBodyShapeGivesCodeMessageAndUserMessage) {
       {"JSON list", 500, "[1,2]", "500", "HTTP 500: [1,2]", "", true},
       {"long first line", 500, long_line, "500", "HTTP 500: " + long_line.substr(0, 200), "",
        true},
+      {"runaway nesting", 500, std::string(100000, '[') + std::string(100000, ']'), "500",
+       "HTTP 500: " + std::string(200, '['), "", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -75,6 +77,8 @@ TEST(SdkErrors, SuccessfulStatusWithAnUnusableBodyIsARequestError) {
       {"/act_1", "[1,2,3]"},
       {"/act_1", ""},
       {"/act_1/campaigns", R"({"data":"not a list"})"},
+      // Nesting that would exhaust the stack when the record is copied or printed.
+      {"/act_1", R"({"a":)" + std::string(100000, '[') + std::string(100000, ']') + "}"},
   };
   for (const auto& [path, body] : cases) {
     SCOPED_TRACE(path + " " + body);
