@@ -2,6 +2,10 @@
 // fetched by the curl command in one invocation (which also reuses its connection).
 #include <benchmark/benchmark.h>
 
+#include <signal.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <string>
 
@@ -14,39 +18,62 @@ constexpr int kRecords = 10000;
 constexpr int kPage = 100;
 const char* const kFields = "name,status,objective";
 
-orvo::fake::FakePlatform& platform() {
-  static orvo::fake::FakePlatform* fake = [] {
-    auto* p = new orvo::fake::FakePlatform("bench-token");
-    p->put_object("act_1", orvo::fake::Json::object());
-    for (int i = 0; i < kRecords; ++i)
-      p->add_child("act_1", "campaigns",
-                   {{"name", "Campaign " + std::to_string(i)},
-                    {"status", i % 2 ? "ACTIVE" : "PAUSED"},
-                    {"objective", "OUTCOME_SALES"}});
-    return p;
+// The fake platform serves from a child process, so that its work and allocations do not
+// compete with the client being measured (the curl command runs in a process of its own too).
+struct Server {
+  std::string base_url;
+  std::string token = "bench-token";
+};
+
+const Server& server() {
+  static Server* s = [] {
+    int fds[2];
+    if (pipe(fds) != 0) std::abort();
+    pid_t pid = fork();
+    if (pid == 0) {
+      close(fds[0]);
+      orvo::fake::FakePlatform fake("bench-token");
+      fake.put_object("act_1", orvo::fake::Json::object());
+      for (int i = 0; i < kRecords; ++i)
+        fake.add_child("act_1", "campaigns",
+                       {{"name", "Campaign " + std::to_string(i)},
+                        {"status", i % 2 ? "ACTIVE" : "PAUSED"},
+                        {"objective", "OUTCOME_SALES"}});
+      std::string url = fake.base_url() + "\n";
+      if (write(fds[1], url.data(), url.size()) < 0) _exit(1);
+      close(fds[1]);
+      // Serve until the parent goes away.
+      prctl(PR_SET_PDEATHSIG, SIGTERM);
+      for (;;) pause();
+    }
+    close(fds[1]);
+    auto* result = new Server;
+    char c;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') result->base_url += c;
+    close(fds[0]);
+    if (result->base_url.empty()) std::abort();
+    return result;
   }();
-  return *fake;
+  return *s;
 }
 
 void BM_SdkEdgeRead(benchmark::State& state) {
-  auto& fake = platform();
+  const auto& fake = server();
   for (auto _ : state) {
-    orvo::sdk::Api api{{fake.base_url(), fake.access_token()}};
+    orvo::sdk::Api api{{fake.base_url, fake.token}};
     auto records = orvo::sdk::Vaultra("act_1", &api)
                        .get_campaigns({"name", "status", "objective"}, {{"limit", kPage}})
                        .all();
     if (records.size() != kRecords) state.SkipWithError("wrong record count");
     benchmark::DoNotOptimize(records);
   }
-  fake.clear_log();
 }
 
 void BM_CurlCommand(benchmark::State& state) {
-  auto& fake = platform();
-  std::string command = "curl -s --noproxy '*' -H 'Authorization: Bearer " +
-                        fake.access_token() + "'";
+  const auto& fake = server();
+  std::string command = "curl -s --noproxy '*' -H 'Authorization: Bearer " + fake.token + "'";
   for (int start = 0; start < kRecords; start += kPage) {
-    std::string url = fake.base_url() + "/act_1/campaigns?fields=" + kFields +
+    std::string url = fake.base_url + "/act_1/campaigns?fields=" + kFields +
                       "&limit=" + std::to_string(kPage);
     if (start > 0) url += "&after=c" + std::to_string(start);
     command += " '" + url + "'";
@@ -55,7 +82,6 @@ void BM_CurlCommand(benchmark::State& state) {
   for (auto _ : state) {
     if (std::system(command.c_str()) != 0) state.SkipWithError("curl failed");
   }
-  fake.clear_log();
 }
 
 BENCHMARK(BM_SdkEdgeRead)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);

@@ -3,6 +3,7 @@
 // kMaxJsonDepth and numbers beyond a double's range are refused as parse errors: every value we
 // hold can then be copied and printed without exhausting the stack, and every caller handles
 // one kind of error.
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -12,18 +13,34 @@ namespace orvo {
 
 inline constexpr int kMaxJsonDepth = 512;
 
+// How deeply the text nests arrays and objects, found with one cheap pass (strings skipped).
+inline int json_nesting(const std::string& text) {
+  int depth = 0, deepest = 0;
+  bool in_string = false, escaped = false;
+  for (char c : text) {
+    if (in_string) {
+      if (escaped) escaped = false;
+      else if (c == '\\') escaped = true;
+      else if (c == '"') in_string = false;
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      deepest = std::max(deepest, ++depth);
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return deepest;
+}
+
 // Throws nlohmann::ordered_json::parse_error.
 inline nlohmann::ordered_json parse_json(const std::string& text) {
   using Json = nlohmann::ordered_json;
-  struct TooDeep {};
-  try {
-    return Json::parse(text, [](int depth, Json::parse_event_t, Json&) {
-      if (depth > kMaxJsonDepth) throw TooDeep{};
-      return true;
-    });
-  } catch (const TooDeep&) {
+  if (json_nesting(text) > kMaxJsonDepth)
     throw Json::parse_error::create(
         101, 0, "nesting deeper than " + std::to_string(kMaxJsonDepth) + " levels", nullptr);
+  try {
+    return Json::parse(text);
   } catch (const Json::out_of_range& error) {
     // "[json.exception.out_of_range.406] number overflow parsing '1e999'"
     std::string what = error.what();
