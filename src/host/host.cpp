@@ -9,6 +9,7 @@
 
 #include "api/client.hpp"
 #include "cli/cli.hpp"
+#include "cli/report.hpp"
 #include "output/output.hpp"
 #include "sdk/sdk.hpp"
 
@@ -70,8 +71,7 @@ int run(const std::vector<std::string>& args, const Environment& env, Io& io) {
     return exit.status;
   } catch (const sdk::TessalyRequestError& error) {
     release();
-    output::echo_error(io, "API error (" + error.api_error_code() + "): " +
-                               error.api_error_message());
+    output::echo_error(io, cli::api_error_text(error, cli::ApiReport::Short));
     return 4;
   } catch (const api::ConfigError& error) {
     release();
