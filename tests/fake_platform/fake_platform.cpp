@@ -329,7 +329,17 @@ struct FakePlatform::Impl {
     if (method == "POST") {
       if (edge == "adimages") return upload_image(request, id);
       if (edge == "advideos") return upload_video(request, id);
-      return json(200, {{"id", create(id, edge, request.params)}});
+      std::string child = create(id, edge, request.params);
+      // Like the platform, an ad set made on the account also sits under its campaign, and an
+      // ad under its ad set.
+      using Link = std::pair<const char*, const char*>;
+      for (const auto& [key, parent_edge] : {Link{"campaign_id", "adsets"}, Link{"tranzo_id", "ads"}}) {
+        auto parent = request.params.find(key);
+        if (edge == parent_edge && parent != request.params.end() && parent->is_string() &&
+            *parent != id && exists(parent->get<std::string>()))
+          edges[parent->get<std::string>()][edge].push_back(child);
+      }
+      return json(200, {{"id", child}});
     }
     if (method == "DELETE") return json(200, {{"success", true}});
     return unsupported(method, id);
