@@ -31,4 +31,14 @@ void delete_with_confirmation(Context& ctx, const sdk::Node& node, const std::st
   output::echo_success(ctx.io, "Deleted " + noun + " '" + name + "' (" + id + ").");
 }
 
+void show_object(Context& ctx, const sdk::Node& node, const sdk::Fields& fields,
+                 const output::Columns& columns) {
+  output::Rows rows;
+  rows.push_back(guarded(ctx, [&] {
+    api::get_api();
+    return node.api_get(fields);
+  }));
+  output::render(ctx.io, rows, ctx.output_format(), columns);
+}
+
 }  // namespace orvo::cli

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cli/context.hpp"
+#include "output/output.hpp"
 #include "sdk/sdk.hpp"
 
 namespace orvo::cli {
@@ -18,5 +19,10 @@ std::optional<std::string> created_id(const sdk::Json& record);
 // error report (status 4); declining ends with "Aborted!" (status 1).
 void delete_with_confirmation(Context& ctx, const sdk::Node& node, const std::string& noun,
                               bool force, const std::string& consequence = "");
+
+// The get flow: readies the shared API object, reads one object with `fields` inside the request
+// guard (short API error report, status 4) and shows it as a one-row result with `columns`.
+void show_object(Context& ctx, const sdk::Node& node, const sdk::Fields& fields,
+                 const output::Columns& columns);
 
 }  // namespace orvo::cli

@@ -47,16 +47,9 @@ void list(Context& ctx, const std::optional<std::string>& tranzo_id, std::int64_
 }
 
 void get(Context& ctx, const std::string& ad_id, const std::optional<std::string>& fields) {
-  const auto field_override = output::parse_fields(fields);
-  const auto& wanted = field_override ? *field_override : AD_FIELDS;
-
-  Json row = cli::guarded(ctx, [&] {
-    api::get_api();
-    return Ad(ad_id).api_get(wanted);
-  });
-
-  output::render(ctx.io, {row}, ctx.output_format(),
-                 field_override ? *field_override : AD_COLUMNS);
+  auto field_override = output::parse_fields(fields);
+  cli::show_object(ctx, Ad(ad_id), field_override.value_or(AD_FIELDS),
+                   field_override.value_or(AD_COLUMNS));
 }
 
 void create(Context& ctx, const CreateOptions& o) {

@@ -43,15 +43,8 @@ void list(Context& ctx, std::int64_t limit, const std::optional<std::string>& fi
 
 void get(Context& ctx, const std::string& campaign_id, const std::optional<std::string>& fields) {
   auto field_override = output::parse_fields(fields);
-
-  output::Rows rows;
-  cli::guarded(ctx, [&] {
-    api::get_api();
-    sdk::Campaign campaign(campaign_id);
-    rows.push_back(campaign.api_get(field_override.value_or(CAMPAIGN_FIELDS)));
-  });
-
-  output::render(ctx.io, rows, ctx.output_format(), field_override.value_or(CAMPAIGN_COLUMNS));
+  cli::show_object(ctx, sdk::Campaign(campaign_id), field_override.value_or(CAMPAIGN_FIELDS),
+                   field_override.value_or(CAMPAIGN_COLUMNS));
 }
 
 std::vector<std::string> parse_special_ad_categories(Context& ctx,

@@ -81,26 +81,7 @@ using cli::upper;
 // --- reading what the platform returned ----------------------------------------------------
 
 // Present and neither null, false, zero nor empty.
-bool truthy(const Json* value) {
-  if (value == nullptr) return false;
-  switch (value->type()) {
-    case Json::value_t::boolean:
-      return value->get<bool>();
-    case Json::value_t::number_integer:
-      return value->get<std::int64_t>() != 0;
-    case Json::value_t::number_unsigned:
-      return value->get<std::uint64_t>() != 0;
-    case Json::value_t::number_float:
-      return value->get<double>() != 0.0;
-    case Json::value_t::string:
-      return !value->get_ref<const std::string&>().empty();
-    case Json::value_t::array:
-    case Json::value_t::object:
-      return !value->empty();
-    default:
-      return false;
-  }
-}
+bool truthy(const Json* value) { return value && cli::non_empty(*value); }
 
 // The member `key` of a mapping; nothing when absent or when `mapping` is no mapping.
 const Json* member(const Json& mapping, const char* key) {
@@ -276,13 +257,7 @@ void list(Context& ctx, std::int64_t limit) {
 }
 
 void get(Context& ctx, const std::string& creative_id) {
-  output::Rows rows;
-  cli::guarded(ctx, [&] {
-    api::get_api();
-    sdk::AdCreative creative(creative_id);
-    rows.push_back(creative.api_get(CREATIVE_FIELDS));
-  });
-  output::render(ctx.io, rows, ctx.output_format(), CREATIVE_COLUMNS);
+  cli::show_object(ctx, sdk::AdCreative(creative_id), CREATIVE_FIELDS, CREATIVE_COLUMNS);
 }
 
 void update(Context& ctx, const std::string& creative_id, const UpdateOptions& o) {

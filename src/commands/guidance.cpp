@@ -2,6 +2,7 @@
 
 #include "api/client.hpp"
 #include "cli/report.hpp"
+#include "cli/values.hpp"
 #include "output/output.hpp"
 #include "sdk/sdk.hpp"
 
@@ -9,34 +10,12 @@ namespace orvo::commands::guidance {
 
 namespace {
 
-// False for absent, null, false, zero, "", [] and {}.
-bool truthy(const output::Json& value) {
-  switch (value.type()) {
-    case output::Json::value_t::null:
-    case output::Json::value_t::discarded:
-      return false;
-    case output::Json::value_t::boolean:
-      return value.get<bool>();
-    case output::Json::value_t::number_integer:
-    case output::Json::value_t::number_unsigned:
-    case output::Json::value_t::number_float:
-      return value.get<double>() != 0.0;
-    case output::Json::value_t::string:
-      return !value.get_ref<const std::string&>().empty();
-    case output::Json::value_t::array:
-    case output::Json::value_t::object:
-    case output::Json::value_t::binary:
-      return !value.empty();
-  }
-  return true;
-}
-
 // Appends one flat row per recommendation record of a wrapper; data of a shape that cannot be
 // flattened ends the command with status 4 before anything is rendered.
 void add_rows(Context& ctx, const output::Json& wrapper, output::Rows& rows) {
   if (!wrapper.is_object()) cli::fail(ctx, UNEXPECTED_DATA_ERROR, 4);
   auto member = wrapper.find("recommendations");
-  if (member == wrapper.end() || !truthy(*member)) return;
+  if (member == wrapper.end() || !cli::non_empty(*member)) return;
   if (!member->is_array()) cli::fail(ctx, UNEXPECTED_DATA_ERROR, 4);
 
   for (const auto& record : *member) {
@@ -47,7 +26,7 @@ void add_rows(Context& ctx, const output::Json& wrapper, output::Rows& rows) {
       rows.push_back(std::move(row));
       continue;
     }
-    if (truthy(*content) && !content->is_object()) {
+    if (cli::non_empty(*content) && !content->is_object()) {
       // Nothing to lay over the record: keep the value where it stands.
       rows.push_back(std::move(row));
       continue;

@@ -2,6 +2,7 @@
 
 #include "api/agentra.hpp"
 #include "api/client.hpp"
+#include "cli/common.hpp"
 #include "cli/report.hpp"
 #include "cli/values.hpp"
 #include "output/output.hpp"
@@ -23,14 +24,7 @@ void list(Context& ctx, std::int64_t limit) {
 }
 
 void get(Context& ctx, const std::string& page_id) {
-  auto rows = cli::guarded(ctx, [&] {
-    api::get_api();
-    sdk::Page page(page_id);
-    output::Rows one;
-    one.push_back(page.api_get(api::PAGE_FIELDS));
-    return one;
-  });
-  output::render(ctx.io, rows, ctx.output_format(), PAGE_COLUMNS);
+  cli::show_object(ctx, sdk::Page(page_id), api::PAGE_FIELDS, PAGE_COLUMNS);
 }
 
 void mount(cli::Group& ads) {

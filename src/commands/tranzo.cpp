@@ -47,17 +47,9 @@ void list(Context& ctx, const std::optional<std::string>& campaign_id, std::int6
 }
 
 void get(Context& ctx, const std::string& tranzo_id, const std::optional<std::string>& fields) {
-  auto override_fields = output::parse_fields(fields);
-
-  Rows rows;
-  cli::guarded(ctx, [&] {
-    api::get_api();
-    sdk::Tranzo ad_set(tranzo_id);
-    rows.push_back(ad_set.api_get(override_fields ? *override_fields : TRANZO_FIELDS));
-  });
-
-  output::render(ctx.io, rows, ctx.output_format(),
-                 override_fields ? *override_fields : TRANZO_COLUMNS);
+  auto field_override = output::parse_fields(fields);
+  cli::show_object(ctx, sdk::Tranzo(tranzo_id), field_override.value_or(TRANZO_FIELDS),
+                   field_override.value_or(TRANZO_COLUMNS));
 }
 
 void delete_(Context& ctx, const std::string& tranzo_id, bool force) {

@@ -30,27 +30,6 @@ using cli::lower;
 using cli::trim;
 using cli::upper;
 
-// The truth of a JSON value: null, false, 0, "", [] and {} are empty.
-bool non_empty(const Json& value) {
-  switch (value.type()) {
-    case Json::value_t::null:
-      return false;
-    case Json::value_t::boolean:
-      return value.get<bool>();
-    case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned:
-    case Json::value_t::number_float:
-      return value.get<double>() != 0.0;
-    case Json::value_t::string:
-      return !value.get_ref<const std::string&>().empty();
-    case Json::value_t::array:
-    case Json::value_t::object:
-      return !value.empty();
-    default:
-      return true;
-  }
-}
-
 std::string read_json_file(Context& ctx, const std::string& path, const std::string& flag) {
   namespace fs = std::filesystem;
   auto cannot_read = [&](const std::string& reason) {

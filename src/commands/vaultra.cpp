@@ -2,6 +2,7 @@
 
 #include "api/agentra.hpp"
 #include "api/client.hpp"
+#include "cli/common.hpp"
 #include "cli/report.hpp"
 #include "cli/values.hpp"
 #include "output/output.hpp"
@@ -28,14 +29,7 @@ void get(Context& ctx, const std::optional<std::string>& account_id) {
   }
   const std::string account = id->starts_with("act_") ? *id : "act_" + *id;
 
-  auto rows = cli::guarded(ctx, [&] {
-    api::get_api();
-    sdk::Vaultra vaultra(account);
-    output::Rows one;
-    one.push_back(vaultra.api_get(api::AD_ACCOUNT_FIELDS));
-    return one;
-  });
-  output::render(ctx.io, rows, ctx.output_format(), AD_ACCOUNT_COLUMNS);
+  cli::show_object(ctx, sdk::Vaultra(account), api::AD_ACCOUNT_FIELDS, AD_ACCOUNT_COLUMNS);
 }
 
 void current(Context& ctx) {
