@@ -1,3 +1,4 @@
+#include "output/output.hpp"
 #include "cli/cli.hpp"
 
 #include <unistd.h>
@@ -68,7 +69,7 @@ std::int64_t to_integer(const std::string& text) {
   const char* end = text.data() + text.size();
   auto [ptr, ec] = std::from_chars(text.data(), end, value);
   if (text.empty() || ec != std::errc() || ptr != end)
-    throw BadValue{detail::quoted(text) + " is not a valid integer."};
+    throw BadValue{output::quoted(text) + " is not a valid integer."};
   return value;
 }
 
@@ -77,7 +78,7 @@ double to_number(const std::string& text) {
   const char* end = text.data() + text.size();
   auto [ptr, ec] = std::from_chars(text.data(), end, value);
   if (text.empty() || ec != std::errc() || ptr != end)
-    throw BadValue{detail::quoted(text) + " is not a valid float."};
+    throw BadValue{output::quoted(text) + " is not a valid float."};
   return value;
 }
 
@@ -87,7 +88,7 @@ std::string quoted_list(const std::vector<std::string>& items) {
   std::string out;
   for (const auto& item : items) {
     if (!out.empty()) out += ", ";
-    out += detail::quoted(item);
+    out += output::quoted(item);
   }
   return out;
 }
@@ -101,8 +102,8 @@ std::string to_choice(const std::string& text, const std::vector<std::string>& c
     for (const auto& choice : choices)
       if (same_ignoring_case(choice, text)) return choice;
   if (choices.size() == 1)
-    throw BadValue{detail::quoted(text) + " is not " + quoted_list(choices) + "."};
-  throw BadValue{detail::quoted(text) + " is not one of " + quoted_list(choices) + "."};
+    throw BadValue{output::quoted(text) + " is not " + quoted_list(choices) + "."};
+  throw BadValue{output::quoted(text) + " is not one of " + quoted_list(choices) + "."};
 }
 
 std::string to_file(const std::string& text) {
@@ -110,12 +111,12 @@ std::string to_file(const std::string& text) {
   std::error_code ec;
   auto status = text.empty() ? fs::file_status{} : fs::status(text, ec);
   if (ec || !fs::exists(status))
-    throw BadValue{"File " + detail::quoted(text) + " does not exist."};
-  if (fs::is_directory(status)) throw BadValue{"File " + detail::quoted(text) + " is a directory."};
+    throw BadValue{"File " + output::quoted(text) + " does not exist."};
+  if (fs::is_directory(status)) throw BadValue{"File " + output::quoted(text) + " is a directory."};
   if (::access(text.c_str(), R_OK) != 0)
-    throw BadValue{"File " + detail::quoted(text) + " is not readable."};
+    throw BadValue{"File " + output::quoted(text) + " is not readable."};
   auto resolved = fs::canonical(text, ec);
-  if (ec) throw BadValue{"File " + detail::quoted(text) + " does not exist."};
+  if (ec) throw BadValue{"File " + output::quoted(text) + " does not exist."};
   return resolved.string();
 }
 
@@ -142,7 +143,7 @@ DateTime to_datetime(const std::string& text) {
       continue;
     return value;
   }
-  throw BadValue{detail::quoted(text) + " does not match the formats " +
+  throw BadValue{output::quoted(text) + " does not match the formats " +
                  quoted_list(DATETIME_FORMATS) + "."};
 }
 
@@ -602,7 +603,7 @@ Outcome process_level(Node& n, bool deepest, const std::optional<std::string>& m
   for (const auto& [kind, token] : n.extras())
     if (kind == CLI::detail::Classifier::NONE) words.push_back(token);
   if (!words.empty()) {
-    if (n.is_group()) throw UsageError{&n, "No such command " + detail::quoted(words.front()) + "."};
+    if (n.is_group()) throw UsageError{&n, "No such command " + output::quoted(words.front()) + "."};
     throw UsageError{&n, std::string(words.size() == 1 ? "Got unexpected extra argument ("
                                                        : "Got unexpected extra arguments (") +
                              join(words, " ") + ")"};

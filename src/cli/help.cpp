@@ -430,33 +430,6 @@ std::string help_page(const Node& node) {
   return out;
 }
 
-std::string quoted(const std::string& text) {
-  std::u32string s = decode(text);
-  char32_t quote = '\'';
-  if (s.find(U'\'') != std::u32string::npos && s.find(U'"') == std::u32string::npos) quote = '"';
-  std::string out(1, static_cast<char>(quote));
-  char buf[16];
-  for (char32_t c : s) {
-    if (c == quote || c == '\\') {
-      out += '\\';
-      append_utf8(out, c);
-    } else if (c == '\n') {
-      out += "\\n";
-    } else if (c == '\r') {
-      out += "\\r";
-    } else if (c == '\t') {
-      out += "\\t";
-    } else if (c < 0x20 || (c >= 0x7f && c < 0xa0)) {
-      std::snprintf(buf, sizeof buf, "\\x%02x", static_cast<unsigned>(c));
-      out += buf;
-    } else {
-      append_utf8(out, c);
-    }
-  }
-  out += static_cast<char>(quote);
-  return out;
-}
-
 std::string clean_doc(const std::string& text) {
   std::vector<std::u32string> lines;
   {

@@ -87,9 +87,6 @@ std::string usage_line(const Node& node);
 // The whole help page, ending in one newline.
 std::string help_page(const Node& node);
 
-// Python's repr() of a text, as the usage messages quote values.
-std::string quoted(const std::string& text);
-
 // Text layout shared by help pages (exposed for tests).
 std::string clean_doc(const std::string& text);
 std::string wrap_text(const std::string& text, std::size_t width, const std::string& initial_indent,

@@ -32,10 +32,10 @@ std::optional<std::string> option_or_env(const std::optional<std::string>& optio
 int run(const std::vector<std::string>& args, const Environment& env, Io& io) {
   // Command output is held back until the command ends, so that a run cut short by an
   // unreachable platform leaves nothing half-printed on stdout.
-  std::ostringstream buffer;
+  std::stringstream buffer;
   Io command_io{buffer, io.err, io.in, io.out_tty, io.err_tty};
   auto release = [&] {
-    io.out << buffer.str();
+    if (buffer.tellp() > 0) io.out << buffer.rdbuf();  // no copy of the whole output
     io.out.flush();
   };
   try {

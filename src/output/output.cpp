@@ -67,37 +67,6 @@ std::string float_text(double value) {
   return sign + out + "e" + (exponent < 0 ? "-" : "+") + exp_digits;
 }
 
-// Python's repr of a text: single quotes unless the text holds one and no double quote.
-std::string quoted(const std::string& text) {
-  char quote = (text.find('\'') != std::string::npos && text.find('"') == std::string::npos)
-                   ? '"'
-                   : '\'';
-  std::string out(1, quote);
-  for (unsigned char c : text) {
-    if (c == '\\') {
-      out += "\\\\";
-    } else if (c == static_cast<unsigned char>(quote)) {
-      out += '\\';
-      out += quote;
-    } else if (c == '\n') {
-      out += "\\n";
-    } else if (c == '\r') {
-      out += "\\r";
-    } else if (c == '\t') {
-      out += "\\t";
-    } else if (c < 0x20 || c == 0x7F) {
-      static const char* hex = "0123456789abcdef";
-      out += "\\x";
-      out += hex[c >> 4];
-      out += hex[c & 0xF];
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  out += quote;
-  return out;
-}
-
 void append_value(std::string& out, const Json& value, bool nested) {
   switch (value.type()) {
     case Json::value_t::string:
@@ -171,6 +140,45 @@ void write_message(Io& io, const std::string& text, const char* colour) {
 }
 
 }  // namespace
+
+std::string quoted(const std::string& text) {
+  char quote = (text.find('\'') != std::string::npos && text.find('"') == std::string::npos)
+                   ? '"'
+                   : '\'';
+  static const char* hex = "0123456789abcdef";
+  auto escape_byte = [&](std::string& out, unsigned char c) {
+    out += "\\x";
+    out += hex[c >> 4];
+    out += hex[c & 0xF];
+  };
+  std::string out(1, quote);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c == '\\') {
+      out += "\\\\";
+    } else if (c == static_cast<unsigned char>(quote)) {
+      out += '\\';
+      out += quote;
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (c < 0x20 || c == 0x7F) {
+      escape_byte(out, c);
+    } else if (c == 0xC2 && i + 1 < text.size() &&
+               static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+               static_cast<unsigned char>(text[i + 1]) < 0xA0) {
+      // U+0080..U+009F: control characters too.
+      escape_byte(out, static_cast<unsigned char>(text[++i]));
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  out += quote;
+  return out;
+}
 
 std::string cell_text(const Json& value) {
   std::string out;

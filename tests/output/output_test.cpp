@@ -127,6 +127,7 @@ TEST(CellText, EveryValueKind) {
            {Json{{"k", "v"}, {"n", Json::array()}}, "{'k': 'v', 'n': []}"},
            {Json::array({"it's", "a\\b"}), "[\"it's\", 'a\\\\b']"},
            {Json::object(), "{}"},
+           {Json::array({"a\u0085\x01" "b\u00e9"}), "['a\\x85\\x01b\u00e9']"},
        }) {
     EXPECT_EQ(cell_text(c.value), c.expected) << c.value.dump();
   }
