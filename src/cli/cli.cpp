@@ -13,9 +13,12 @@
 #include <system_error>
 
 #include "cli/node.hpp"
-#include "cli/text.hpp"
+#include "core/text.hpp"
 
 namespace orvo::cli {
+
+using text::join;
+using text::lower;
 
 using detail::BadValue;
 using detail::Kind;

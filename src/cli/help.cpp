@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "cli/node.hpp"
-#include "cli/text.hpp"
+#include "core/text.hpp"
 
 namespace orvo::cli::detail {
+
+using text::join;
 
 namespace {
 

@@ -3,11 +3,14 @@
 #include <istream>
 #include <ostream>
 
-#include "cli/text.hpp"
+#include "core/text.hpp"
 #include "cli/values.hpp"
 #include "output/output.hpp"
 
 namespace orvo::cli {
+
+using text::lower;
+using text::trim;
 
 void fail(Context& ctx, const std::string& message, int status) {
   output::echo_error(ctx.io, message);

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "api/client.hpp"
-#include "cli/text.hpp"
+#include "core/text.hpp"
 #include "cli/common.hpp"
 #include "cli/cli.hpp"
 #include "cli/report.hpp"
@@ -21,7 +21,7 @@ namespace {
 using sdk::Ad;
 using sdk::Json;
 
-using cli::upper;
+using text::upper;
 
 Json creative_reference(const std::string& creative_id) {
   return Json{{"creative_id", creative_id}};

@@ -5,7 +5,7 @@
 #include <cctype>
 
 #include "api/client.hpp"
-#include "cli/text.hpp"
+#include "core/text.hpp"
 #include "cli/common.hpp"
 #include "cli/cli.hpp"
 #include "cli/report.hpp"
@@ -19,10 +19,10 @@ namespace {
 
 using Field = sdk::Campaign::Field;
 
-using cli::contains;
-using cli::lower;
-using cli::trim;
-using cli::upper;
+using text::contains;
+using text::lower;
+using text::trim;
+using text::upper;
 
 }  // namespace
 
@@ -59,7 +59,7 @@ std::vector<std::string> parse_special_ad_categories(Context& ctx,
     if (!category.empty() && category != "NONE") {
       if (!contains(SPECIAL_AD_CATEGORIES, category))
         cli::fail(ctx, "Invalid special ad category '" + category +
-                           "'.\nValid: " + cli::join(SPECIAL_AD_CATEGORIES, ", ") + ", NONE");
+                           "'.\nValid: " + text::join(SPECIAL_AD_CATEGORIES, ", ") + ", NONE");
       categories.push_back(category);
     }
     if (comma == std::string::npos) break;

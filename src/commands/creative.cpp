@@ -7,7 +7,7 @@
 #include <string>
 
 #include "api/client.hpp"
-#include "cli/text.hpp"
+#include "core/text.hpp"
 #include "cli/common.hpp"
 #include "cli/report.hpp"
 #include "cli/values.hpp"
@@ -76,7 +76,7 @@ const std::string NO_FIELDS_TO_UPDATE =
     "  --name, --body, --title, --link-url, --description,\n"
     "  --call-to-action, --image, --video, --pexora-user-id, --status";
 
-using cli::upper;
+using text::upper;
 
 // --- reading what the platform returned ----------------------------------------------------
 

@@ -2,7 +2,7 @@
 #include <string>
 
 #include "api/client.hpp"
-#include "cli/text.hpp"
+#include "core/text.hpp"
 #include "cli/report.hpp"
 #include "cli/values.hpp"
 #include "commands/creative.hpp"
@@ -16,8 +16,8 @@ using Field = sdk::AdCreative::Field;
 
 namespace {
 
-using cli::lower;
-using cli::upper;
+using text::lower;
+using text::upper;
 
 void merge(Params& params, const Params& more) {
   for (auto it = more.begin(); it != more.end(); ++it) params[it.key()] = it.value();

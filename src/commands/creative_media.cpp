@@ -11,7 +11,7 @@
 
 #include "core/json.hpp"
 #include "cli/report.hpp"
-#include "cli/text.hpp"
+#include "core/text.hpp"
 #include "commands/creative.hpp"
 
 namespace orvo::commands::creative {
@@ -97,11 +97,11 @@ fs::path validate_media_path(Context& ctx, const std::string& file_path,
   std::error_code ec;
   if (!fs::exists(path, ec)) cli::fail(ctx, "File not found: " + file_path);
 
-  std::string ext = cli::lower(suffix_of(path.filename().string()));
+  std::string ext = text::lower(suffix_of(path.filename().string()));
   if (!allowed_extensions.count(ext)) {
     // A std::set iterates in sorted order.
     const std::vector<std::string> list(allowed_extensions.begin(), allowed_extensions.end());
-    cli::fail(ctx, "Unsupported format '" + ext + "'.\nSupported: " + cli::join(list, ", "));
+    cli::fail(ctx, "Unsupported format '" + ext + "'.\nSupported: " + text::join(list, ", "));
   }
   return path;
 }

@@ -2,7 +2,7 @@
 
 #include "api/client.hpp"
 #include "cli/report.hpp"
-#include "cli/text.hpp"
+#include "core/text.hpp"
 #include "cli/values.hpp"
 #include "output/output.hpp"
 #include "sdk/sdk.hpp"
@@ -51,7 +51,7 @@ void call_insights(Context& ctx, const std::string& node_id,
                    const std::vector<std::string>& fields, const Params& params) {
   sdk::Api& api = api::get_api();
   Params call_params = params;
-  call_params["fields"] = cli::join(fields, ",");
+  call_params["fields"] = text::join(fields, ",");
   sdk::Response response = api.call("GET", {node_id, "insights"}, call_params);
   // Printed as received: one response, paging links included, never followed.
   ctx.io.out << response.body() << "\n";

@@ -1,7 +1,7 @@
 #include "commands/study.hpp"
 
 #include "api/client.hpp"
-#include "cli/text.hpp"
+#include "core/text.hpp"
 #include "cli/report.hpp"
 #include "cli/values.hpp"
 #include "output/output.hpp"
@@ -11,8 +11,8 @@ namespace orvo::commands::study {
 
 namespace {
 
-using cli::join;
-using cli::upper;
+using text::join;
+using text::upper;
 
 std::vector<std::string> split_strip(const std::string& text) {
   return output::parse_fields(text).value_or(std::vector<std::string>{});
@@ -45,7 +45,7 @@ void validate_choices(Context& ctx, const std::vector<std::string>& values,
                       const std::vector<std::string>& allowed, const std::string& flag) {
   std::vector<std::string> bad;
   for (const auto& value : values) {
-    if (!cli::contains(allowed, upper(value))) bad.push_back(value);
+    if (!text::contains(allowed, upper(value))) bad.push_back(value);
   }
   if (bad.empty()) return;
   cli::fail(ctx,

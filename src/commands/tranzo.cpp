@@ -7,7 +7,7 @@
 #include "api/client.hpp"
 #include "cli/common.hpp"
 #include "cli/report.hpp"
-#include "cli/text.hpp"
+#include "core/text.hpp"
 #include "cli/values.hpp"
 #include "output/output.hpp"
 #include "sdk/sdk.hpp"
@@ -20,7 +20,7 @@ using output::Rows;
 using Field = sdk::Tranzo::Field;
 
 // Help texts are kept line by line; "\b" alone keeps the block after it as written.
-std::string lines(const std::vector<std::string>& text) { return cli::join(text, "\n"); }
+std::string lines(const std::vector<std::string>& text) { return text::join(text, "\n"); }
 
 const std::string NO_WRAP = "\b";
 

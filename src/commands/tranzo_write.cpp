@@ -10,7 +10,7 @@
 #include "core/json.hpp"
 #include "api/client.hpp"
 #include "cli/common.hpp"
-#include "cli/text.hpp"
+#include "core/text.hpp"
 #include "cli/report.hpp"
 #include "cli/values.hpp"
 #include "commands/tranzo.hpp"
@@ -26,9 +26,9 @@ using Field = sdk::Tranzo::Field;
 using cli::given;
 using cli::non_empty;
 
-using cli::lower;
-using cli::trim;
-using cli::upper;
+using text::lower;
+using text::trim;
+using text::upper;
 
 std::string read_json_file(Context& ctx, const std::string& path, const std::string& flag) {
   namespace fs = std::filesystem;

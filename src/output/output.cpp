@@ -1,4 +1,5 @@
 #include "output/output.hpp"
+#include "core/text.hpp"
 
 #include <charconv>
 #include <cmath>
@@ -115,13 +116,6 @@ void append_value(std::string& out, const Json& value, bool nested) {
     default:
       out += value.dump(-1, ' ', false, Json::error_handler_t::replace);
   }
-}
-
-std::string upper(const std::string& text) {
-  std::string out = text;
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return out;
 }
 
 void pad_to(std::string& line, const std::string& text, std::size_t width) {
@@ -274,7 +268,7 @@ void render(Io& io, const Rows& data, const std::string& output_format,
         out += '\n';
         flush_if_full();
       };
-      line([&](std::size_t c) { return upper(cols[c]); });
+      line([&](std::size_t c) { return text::upper(cols[c]); });
       line([&](std::size_t c) { return std::string(widths[c], '-'); });
       for (std::size_t r = 0; r < data.size(); ++r)
         line([&](std::size_t c) -> const std::string& { return cells[r * cols.size() + c]; });

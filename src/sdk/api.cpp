@@ -6,6 +6,7 @@
 #include <optional>
 #include <utility>
 
+#include "core/text.hpp"
 #include "core/json.hpp"
 #include "sdk/detail.hpp"
 #include "sdk/libcurl.hpp"
@@ -30,11 +31,6 @@ std::string escape(CURL* curl, const std::string& text) {
   return out;
 }
 
-std::string lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
 struct UrlParts {
   std::string scheme, host, port, path, query, fragment;
   std::optional<std::string> explicit_port;
@@ -55,8 +51,8 @@ std::optional<UrlParts> parse_url(const std::string& text) {
   std::optional<UrlParts> result;
   if (libcurl().url_set(url, CURLUPART_URL, text.c_str(), 0) == CURLUE_OK) {
     UrlParts parts;
-    parts.scheme = lower(url_part(url, CURLUPART_SCHEME).value_or(""));
-    parts.host = lower(url_part(url, CURLUPART_HOST).value_or(""));
+    parts.scheme = text::lower(url_part(url, CURLUPART_SCHEME).value_or(""));
+    parts.host = text::lower(url_part(url, CURLUPART_HOST).value_or(""));
     parts.port = url_part(url, CURLUPART_PORT, CURLU_DEFAULT_PORT).value_or("");
     parts.explicit_port = url_part(url, CURLUPART_PORT);
     parts.path = url_part(url, CURLUPART_PATH).value_or("/");
@@ -110,11 +106,6 @@ std::string without_token(const std::string& query) {
 std::size_t write_body(char* data, std::size_t size, std::size_t count, void* target) {
   static_cast<std::string*>(target)->append(data, size * count);
   return size * count;
-}
-
-std::string upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
 }
 
 }  // namespace
@@ -307,7 +298,7 @@ Api::~Api() {
 
 Response Api::call(const std::string& method, const std::vector<std::string>& path,
                    const Params& params) {
-  std::string verb = upper(method);
+  std::string verb = text::upper(method);
   std::string url = impl_->url_for(path);
   std::string encoded = impl_->encode(params);
   std::string readable = Impl::readable_path(path);
@@ -319,7 +310,7 @@ Response Api::call(const std::string& method, const std::vector<std::string>& pa
 Json Api::request(const std::string& method, const std::vector<std::string>& path,
                   const Params& params) {
   Response response = call(method, path, params);
-  return Impl::as_object(response, upper(method), Impl::readable_path(path));
+  return Impl::as_object(response, text::upper(method), Impl::readable_path(path));
 }
 
 Json Api::get_url(const std::string& url) {

@@ -1,10 +1,10 @@
 #pragma once
-// Small text helpers the command modules share (ASCII case rules, as the platform's enums are).
+// Small text helpers every layer shares (ASCII case rules, as the platform's enums are).
 #include <algorithm>
 #include <string>
 #include <vector>
 
-namespace orvo::cli {
+namespace orvo::text {
 
 inline std::string upper(std::string text) {
   for (char& c : text)
@@ -39,4 +39,4 @@ inline std::string join(const std::vector<std::string>& items, const std::string
   return out;
 }
 
-}  // namespace orvo::cli
+}  // namespace orvo::text
