@@ -20,7 +20,7 @@ using output::Rows;
 using Field = sdk::Tranzo::Field;
 
 // Help texts are kept line by line; "\b" alone keeps the block after it as written.
-std::string lines(const std::vector<std::string>& text) { return text::join(text, "\n"); }
+std::string lines(const std::vector<std::string>& parts) { return text::join(parts, "\n"); }
 
 const std::string NO_WRAP = "\b";
 
