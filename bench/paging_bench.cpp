@@ -61,7 +61,7 @@ void BM_SdkEdgeRead(benchmark::State& state) {
   const auto& fake = server();
   for (auto _ : state) {
     orvo::sdk::Api api{{fake.base_url, fake.token}};
-    auto records = orvo::sdk::Vaultra("act_1", &api)
+    auto records = orvo::sdk::Vaultra("act_1", api)
                        .get_campaigns({"name", "status", "objective"}, {{"limit", kPage}})
                        .all();
     if (records.size() != kRecords) state.SkipWithError("wrong record count");

@@ -25,7 +25,7 @@ namespace {
 
 int upload(const std::string& base_url, const std::string& file) {
   orvo::sdk::Api api{{base_url, "bench-token"}};
-  orvo::sdk::AdVideo video("act_1", &api);
+  orvo::sdk::AdVideo video("act_1", api);
   video[orvo::sdk::AdVideo::Field::filepath] = file;
   video.remote_create();
   return video.get_id().empty() ? 1 : 0;

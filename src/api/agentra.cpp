@@ -3,15 +3,14 @@
 #include <optional>
 #include <unordered_map>
 
-#include "api/client.hpp"
 
 namespace orvo::api {
 
-SystemUser::SystemUser() : api_(&get_api()), user_("me", api_) {}
+SystemUser::SystemUser(sdk::Api& api) : api_(&api), user_(api) {}
 
 std::vector<SystemUser::Row> SystemUser::list_pages(const std::string& business_id,
                                                     std::int64_t limit) const {
-  sdk::Business business(business_id, api_);
+  sdk::Business business(business_id, *api_);
   const sdk::Params params{{"limit", limit}};
   sdk::Cursor owned = business.get_owned_pages(PAGE_FIELDS, params);
   sdk::Cursor client = business.get_client_pages(PAGE_FIELDS, params);

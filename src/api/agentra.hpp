@@ -14,15 +14,12 @@ inline const std::vector<std::string> PAGE_FIELDS{"id", "name", "category", "acc
 inline const std::vector<std::string> AD_ACCOUNT_FIELDS{
     "id", "name", "account_status", "currency", "timezone_name", "amount_spent"};
 
-// Wraps /me endpoint and business-level operations.
-//
-// Uses the shared API singleton from get_api() to ensure consistent
-// configuration (User-Agent, etc.) across all SDK calls.
+// Wraps /me endpoint and business-level operations, on the connection it is given.
 class SystemUser {
  public:
   using Row = nlohmann::ordered_json;
 
-  SystemUser();
+  explicit SystemUser(sdk::Api& api);
 
   // List Tessaly Pages belonging to a business.
   // Combines owned pages and client pages, deduplicating by page ID.

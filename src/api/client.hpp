@@ -1,5 +1,7 @@
 #pragma once
-// The API client: the shared API object of one invocation, built from its environment.
+// The API client: the session of one invocation, which builds the platform connection from its
+// environment when a command first needs it.
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -25,26 +27,36 @@ class MissingAccessToken : public ConfigError {
   MissingAccessToken();
 };
 
-// The environment of one invocation; the host holds one for the length of a run. get_api()
-// builds the shared API object from it on first use, and it is dropped with the session.
+// The environment of one invocation; the host makes one per run and hands it to commands through
+// the Context. The connection is built on first use and dropped with the session.
 class Session {
  public:
-  explicit Session(const Environment& env);
+  explicit Session(Environment env);
   ~Session();
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
+
+  // The platform connection. The first call checks the configuration: a missing token or a
+  // refused address is a ConfigError.
+  sdk::Api& get_api();
+
+ private:
+  Environment env_;
+  std::unique_ptr<sdk::Api> api_;
 };
 
-// The shared API object; SDK objects built without an Api use it from now on.
-sdk::Api& get_api();
+// An ad-account id as the platform addresses it: "act_" added when missing (case-sensitive);
+// an empty id stays empty, so the SDK refuses it instead of addressing "act_".
+std::string ad_account_node_id(const std::string& ad_account_id);
 
-// The ad-account object for an id with or without "act_" (added when missing, case-sensitive).
-// Makes no request; readies the shared API object like get_api().
-sdk::Vaultra get_ad_account(const std::string& ad_account_id);
+// The ad-account object for an id with or without "act_". Makes no request; readies the
+// connection like get_api().
+sdk::Vaultra get_ad_account(Session& session, const std::string& ad_account_id);
 
 // The business id when non-empty; otherwise, with a configured ad account, that account's
 // business (one read); otherwise absent.
-std::optional<std::string> resolve_business_id(const std::optional<std::string>& business_id,
+std::optional<std::string> resolve_business_id(Session& session,
+                                               const std::optional<std::string>& business_id,
                                                const std::optional<std::string>& ad_account_id);
 
 }  // namespace orvo::api

@@ -5,6 +5,10 @@
 
 #include "core/io.hpp"
 
+namespace orvo::api {
+class Session;
+}
+
 namespace orvo {
 
 struct Context {
@@ -12,6 +16,7 @@ struct Context {
   std::optional<std::string> output;         // --output; "table" when absent
   std::optional<std::string> ad_account_id;  // --ad-account-id or AD_ACCOUNT_ID
   std::optional<std::string> business_id;    // --business-id or BUSINESS_ID
+  api::Session* session = nullptr;           // the host's session of this invocation
 
   std::string output_format() const { return output.value_or("table"); }
 };

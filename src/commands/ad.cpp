@@ -1,16 +1,14 @@
 // Ad management commands.
-#include "core/json.hpp"
 #include "commands/ad.hpp"
 
 #include <optional>
 #include <utility>
 
-#include "api/client.hpp"
-#include "core/text.hpp"
-#include "cli/common.hpp"
 #include "cli/cli.hpp"
-#include "cli/report.hpp"
 #include "cli/values.hpp"
+#include "commands/shared/flows.hpp"
+#include "commands/shared/json_option.hpp"
+#include "core/text.hpp"
 #include "output/output.hpp"
 #include "sdk/sdk.hpp"
 
@@ -23,6 +21,8 @@ using sdk::Json;
 
 using text::upper;
 
+const shared::Resource AD{"ad", AD_FIELDS, AD_COLUMNS};
+
 Json creative_reference(const std::string& creative_id) {
   return Json{{"creative_id", creative_id}};
 }
@@ -31,29 +31,20 @@ Json creative_reference(const std::string& creative_id) {
 
 void list(Context& ctx, const std::optional<std::string>& tranzo_id, std::int64_t limit,
           const std::optional<std::string>& fields) {
-  const auto field_override = output::parse_fields(fields);
-  const auto& wanted = field_override ? *field_override : AD_FIELDS;
   const sdk::Params params{{"limit", limit}};
-
-  output::Rows rows = cli::guarded(ctx, [&] {
-    api::get_api();
-    if (cli::non_empty(tranzo_id)) return sdk::Tranzo(*tranzo_id).get_ads(wanted, params).all();
-    const std::string& account = cli::require_ad_account(ctx);
-    return api::get_ad_account(account).get_ads(wanted, params).all();
+  shared::list(ctx, AD, fields, [&](const sdk::Fields& wanted) {
+    sdk::Api& api = shared::api(ctx);
+    if (cli::non_empty(tranzo_id)) return sdk::Tranzo(*tranzo_id, api).get_ads(wanted, params);
+    return shared::account_node(ctx, shared::require_ad_account(ctx)).get_ads(wanted, params);
   });
-
-  output::render(ctx.io, rows, ctx.output_format(),
-                 field_override ? *field_override : AD_COLUMNS);
 }
 
 void get(Context& ctx, const std::string& ad_id, const std::optional<std::string>& fields) {
-  auto field_override = output::parse_fields(fields);
-  cli::show_object(ctx, Ad(ad_id), field_override.value_or(AD_FIELDS),
-                   field_override.value_or(AD_COLUMNS));
+  shared::get(ctx, AD, ad_id, fields);
 }
 
 void create(Context& ctx, const CreateOptions& o) {
-  const std::string& account = cli::require_ad_account(ctx);
+  const std::string& account = shared::require_ad_account(ctx);
 
   sdk::Params params = Json::object();
   params[Ad::Field::name] = o.name;
@@ -68,7 +59,7 @@ void create(Context& ctx, const CreateOptions& o) {
     params[Ad::Field::ad_schedule_end_time] = *o.schedule_end_time;
 
   if (cli::non_empty(o.pixel_id) && cli::non_empty(o.tracking_specs))
-    cli::fail(ctx, "Use --pixel-id or --tracking-specs, not both.");
+    shared::fail(ctx, "Use --pixel-id or --tracking-specs, not both.");
   if (cli::non_empty(o.pixel_id)) {
     params[Ad::Field::tracking_specs] = Json::array({Json{
         {"action.type", Json::array({"offsite_conversion"})},
@@ -76,28 +67,14 @@ void create(Context& ctx, const CreateOptions& o) {
     }});
   } else if (cli::non_empty(o.tracking_specs)) {
     // Any JSON value goes as parsed; the platform judges its shape.
-    auto specs = try_parse_json(*o.tracking_specs);
-    if (!specs) cli::fail(ctx, "--tracking-specs must be valid JSON.");
-    params[Ad::Field::tracking_specs] = std::move(*specs);
+    params[Ad::Field::tracking_specs] = shared::load_json_arg(
+        ctx, *o.tracking_specs,
+        {.flag = "--tracking-specs", .object_only = false, .files = false});
   }
 
-  Json record = cli::guarded(
-      ctx, [&] { return api::get_ad_account(account).create_ad(params); },
-      cli::ApiReport::WithUserMessage);
-
-  const std::string id_text = record.contains("id") ? output::cell_text(record["id"]) : "None";
-  output::echo_success(ctx.io, "Created ad '" + o.name + "' (ID: " + id_text + ")");
-
-  const auto field_list = output::parse_fields(o.fields);
-  // Without an id there is nothing to read back: the created record is shown as returned,
-  // every key of it.
-  std::optional<output::Columns> columns;
-  if (const auto id = cli::created_id(record); field_list && id) {
-    record = cli::guarded(ctx, [&] { return Ad(*id).api_get(*field_list); });
-    columns = field_list;
-  }
-
-  output::render(ctx.io, {record}, ctx.output_format(), columns);
+  shared::create_and_show(
+      ctx, "Created ad", o.name,
+      [&] { return shared::account_node(ctx, account).create_ad(params); }, o.fields);
 }
 
 void update(Context& ctx, const std::string& ad_id, const std::optional<std::string>& name,
@@ -108,25 +85,14 @@ void update(Context& ctx, const std::string& ad_id, const std::optional<std::str
   if (cli::given(creative_id)) params[Ad::Field::creative] = creative_reference(*creative_id);
   if (cli::given(status)) params[Ad::Field::status] = upper(*status);
   if (params.empty())
-    cli::fail(ctx, "No update options provided. Use --name, --creative-id, or --status.");
+    shared::fail(ctx, "No update options provided. Use --name, --creative-id, or --status.");
 
-  cli::guarded(ctx, [&] {
-    api::get_api();
-    Ad(ad_id).api_update(params);
-  });
-  output::echo_success(ctx.io, "Updated ad " + ad_id + ".");
-
-  // The change is made; a failed read-back only means there is nothing to show.
-  output::Rows rows;
-  try {
-    rows.push_back(Ad(ad_id).api_get(AD_FIELDS));
-  } catch (const sdk::TessalyRequestError&) {
-  }
-  if (!rows.empty()) output::render(ctx.io, rows, ctx.output_format(), AD_COLUMNS);
+  shared::update_and_show(ctx, AD, ad_id, params, "Updated ad " + ad_id + ".",
+                          shared::ReadBack::Quiet);
 }
 
 void delete_(Context& ctx, const std::string& ad_id, bool force) {
-  cli::delete_with_confirmation(ctx, Ad(ad_id), "ad", force);
+  shared::delete_with_confirmation(ctx, ad_id, force, {.noun = "ad"});
 }
 
 namespace {

@@ -4,12 +4,10 @@
 #include <algorithm>
 #include <cctype>
 
-#include "api/client.hpp"
-#include "core/text.hpp"
-#include "cli/common.hpp"
 #include "cli/cli.hpp"
-#include "cli/report.hpp"
 #include "cli/values.hpp"
+#include "commands/shared/flows.hpp"
+#include "core/text.hpp"
 #include "output/output.hpp"
 #include "sdk/sdk.hpp"
 
@@ -19,6 +17,8 @@ namespace {
 
 using Field = sdk::Campaign::Field;
 
+const shared::Resource CAMPAIGN{"campaign", CAMPAIGN_FIELDS, CAMPAIGN_COLUMNS};
+
 using text::contains;
 using text::lower;
 using text::trim;
@@ -27,24 +27,14 @@ using text::upper;
 }  // namespace
 
 void list(Context& ctx, std::int64_t limit, const std::optional<std::string>& fields) {
-  const std::string& account_id = cli::require_ad_account(ctx);
-  auto field_override = output::parse_fields(fields);
-
-  output::Rows rows;
-  cli::guarded(ctx, [&] {
-    auto account = api::get_ad_account(account_id);
-    for (auto& record :
-         account.get_campaigns(field_override.value_or(CAMPAIGN_FIELDS), {{"limit", limit}}))
-      rows.push_back(record);
+  const std::string& account_id = shared::require_ad_account(ctx);
+  shared::list(ctx, CAMPAIGN, fields, [&](const sdk::Fields& wanted) {
+    return shared::account_node(ctx, account_id).get_campaigns(wanted, {{"limit", limit}});
   });
-
-  output::render(ctx.io, rows, ctx.output_format(), field_override.value_or(CAMPAIGN_COLUMNS));
 }
 
 void get(Context& ctx, const std::string& campaign_id, const std::optional<std::string>& fields) {
-  auto field_override = output::parse_fields(fields);
-  cli::show_object(ctx, sdk::Campaign(campaign_id), field_override.value_or(CAMPAIGN_FIELDS),
-                   field_override.value_or(CAMPAIGN_COLUMNS));
+  shared::get(ctx, CAMPAIGN, campaign_id, fields);
 }
 
 std::vector<std::string> parse_special_ad_categories(Context& ctx,
@@ -58,7 +48,7 @@ std::vector<std::string> parse_special_ad_categories(Context& ctx,
     auto category = upper(trim(raw->substr(start, comma - start)));
     if (!category.empty() && category != "NONE") {
       if (!contains(SPECIAL_AD_CATEGORIES, category))
-        cli::fail(ctx, "Invalid special ad category '" + category +
+        shared::fail(ctx, "Invalid special ad category '" + category +
                            "'.\nValid: " + text::join(SPECIAL_AD_CATEGORIES, ", ") + ", NONE");
       categories.push_back(category);
     }
@@ -69,10 +59,10 @@ std::vector<std::string> parse_special_ad_categories(Context& ctx,
 }
 
 void create(Context& ctx, const CreateOptions& o) {
-  const std::string& account_id = cli::require_ad_account(ctx);
+  const std::string& account_id = shared::require_ad_account(ctx);
 
   if (cli::non_empty(o.daily_budget) && cli::non_empty(o.lifetime_budget))
-    cli::fail(ctx,
+    shared::fail(ctx,
               "Specify either --daily-budget or --lifetime-budget for the campaign, not both.");
 
   // A budget of 0 is no budget.
@@ -80,7 +70,7 @@ void create(Context& ctx, const CreateOptions& o) {
   bool sharing = o.tranzo_budget_sharing.value_or(false);
 
   if (sharing && has_campaign_budget)
-    cli::fail(
+    shared::fail(
         ctx,
         "Conflicting budget setup: --tranzo-budget-sharing keeps the budget on the ad sets, "
         "so the campaign must NOT have a budget.\nEither drop --daily-budget/--lifetime-budget "
@@ -88,10 +78,10 @@ void create(Context& ctx, const CreateOptions& o) {
         "omit --tranzo-budget-sharing.");
 
   if (sharing && cli::non_empty(o.buying_type) && upper(*o.buying_type) == "RESERVED")
-    cli::fail(ctx, "--tranzo-budget-sharing is not supported with --buying-type RESERVED.");
+    shared::fail(ctx, "--tranzo-budget-sharing is not supported with --buying-type RESERVED.");
 
   if (cli::non_empty(o.bid_strategy) && !has_campaign_budget && !sharing)
-    cli::fail(ctx,
+    shared::fail(ctx,
               "--bid-strategy is a campaign-level setting for CBO or ad set budget sharing (flex) "
               "campaigns.\nFor a plain ABO campaign, omit it here and pass --bid-strategy on "
               "`orvo ads tranzo create` instead.");
@@ -102,14 +92,14 @@ void create(Context& ctx, const CreateOptions& o) {
     bid_strategy = "LOWEST_COST_WITHOUT_CAP";
 
   if (cli::non_empty(o.pacing_type) && !has_campaign_budget)
-    cli::fail(ctx,
+    shared::fail(ctx,
               "--pacing-type is a campaign-level setting that requires a campaign budget (CBO). "
               "For an ABO or flex campaign, set --pacing-type on `orvo ads tranzo create` "
               "instead.");
 
   if (cli::non_empty(o.pacing_type) && lower(*o.pacing_type) == "no_pacing" &&
       bid_strategy != "LOWEST_COST_WITH_BID_CAP")
-    cli::fail(ctx,
+    shared::fail(ctx,
               "--pacing-type no_pacing (accelerated delivery) is only allowed with --bid-strategy "
               "LOWEST_COST_WITH_BID_CAP. Use 'standard' pacing, or set --bid-strategy "
               "LOWEST_COST_WITH_BID_CAP (with a --bid-amount on the ad set).");
@@ -135,28 +125,9 @@ void create(Context& ctx, const CreateOptions& o) {
   if (cli::non_empty(o.pacing_type))
     params[Field::pacing_type] = sdk::Json::array({lower(*o.pacing_type)});
 
-  output::Row row = cli::guarded(
-      ctx, [&] { return api::get_ad_account(account_id).create_campaign(params); },
-      cli::ApiReport::WithUserMessage);
-
-  auto id = cli::created_id(row);
-  output::echo_success(
-      ctx.io, "Created campaign '" + o.name +
-                  "' (ID: " + (row.contains("id") ? output::cell_text(row["id"]) : "None") + ")");
-
-  std::string output_format = ctx.output_format();
-  auto field_override = output::parse_fields(o.fields);
-
-  // An answer without an id leaves nothing to read back: the created record is shown as is.
-  std::optional<output::Columns> columns;
-  if (field_override && id) {
-    row = cli::guarded(ctx, [&] { return sdk::Campaign(*id).api_get(*field_override); });
-    columns = field_override;
-  }
-
-  output::Rows rows;
-  rows.push_back(std::move(row));
-  output::render(ctx.io, rows, output_format, columns);
+  shared::create_and_show(
+      ctx, "Created campaign", o.name,
+      [&] { return shared::account_node(ctx, account_id).create_campaign(params); }, o.fields);
 }
 
 void update(Context& ctx, const std::string& campaign_id, const std::optional<std::string>& name,
@@ -166,7 +137,7 @@ void update(Context& ctx, const std::string& campaign_id, const std::optional<st
             const std::optional<std::string>& bid_strategy) {
   // An explicit 0 counts as given here, unlike in create.
   if (cli::given(daily_budget) && cli::given(lifetime_budget))
-    cli::fail(ctx, "Specify either --daily-budget or --lifetime-budget, not both.");
+    shared::fail(ctx, "Specify either --daily-budget or --lifetime-budget, not both.");
 
   sdk::Params params = sdk::Params::object();
   if (cli::given(name)) params[Field::name] = *name;
@@ -176,33 +147,18 @@ void update(Context& ctx, const std::string& campaign_id, const std::optional<st
   if (cli::given(bid_strategy)) params[Field::bid_strategy] = upper(*bid_strategy);
 
   if (params.empty())
-    cli::fail(ctx,
-              "No update options provided. Use --name, --status, --daily-budget, "
-              "--lifetime-budget, or --bid-strategy.");
+    shared::fail(ctx,
+                 "No update options provided. Use --name, --status, --daily-budget, "
+                 "--lifetime-budget, or --bid-strategy.");
 
-  auto campaign = cli::guarded(ctx, [&] {
-    api::get_api();
-    sdk::Campaign campaign(campaign_id);
-    campaign.api_update(params);
-    return campaign;
-  });
-
-  output::echo_success(ctx.io, "Updated campaign " + campaign_id + ".");
-
-  // The change is made; a failed read-back only means there is nothing to show.
-  output::Rows rows;
-  try {
-    rows.push_back(campaign.api_get(CAMPAIGN_FIELDS));
-  } catch (const sdk::TessalyRequestError&) {
-  }
-  if (rows.empty()) return;
-
-  output::render(ctx.io, rows, ctx.output_format(), CAMPAIGN_COLUMNS);
+  shared::update_and_show(ctx, CAMPAIGN, campaign_id, params,
+                          "Updated campaign " + campaign_id + ".", shared::ReadBack::Quiet);
 }
 
 void delete_(Context& ctx, const std::string& campaign_id, bool force) {
-  cli::delete_with_confirmation(ctx, sdk::Campaign(campaign_id), "campaign", force,
-                                " This will also delete its ad sets and ads.");
+  shared::delete_with_confirmation(
+      ctx, campaign_id, force,
+      {.noun = "campaign", .consequence = " This will also delete its ad sets and ads."});
 }
 
 namespace {

@@ -6,10 +6,9 @@
 #include <filesystem>
 #include <string>
 
-#include "api/client.hpp"
 #include "core/text.hpp"
-#include "cli/common.hpp"
-#include "cli/report.hpp"
+#include "commands/shared/flows.hpp"
+#include "commands/shared/json_option.hpp"
 #include "cli/values.hpp"
 #include "output/output.hpp"
 #include "sdk/sdk.hpp"
@@ -236,7 +235,7 @@ std::string upload_media(Context& ctx, const sdk::Vaultra& account, const std::s
   try {
     return upload(account, file);
   } catch (const sdk::TessalyRequestError& error) {
-    cli::fail(ctx, failure + error.api_error_message(), 4);
+    shared::fail(ctx, failure + error.api_error_message(), 4);
   }
 }
 
@@ -245,41 +244,31 @@ std::string upload_media(Context& ctx, const sdk::Vaultra& account, const std::s
 // --- commands ------------------------------------------------------------------------------
 
 void list(Context& ctx, std::int64_t limit) {
-  const std::string& account_id = cli::require_ad_account(ctx);
-  output::Rows rows;
-  cli::guarded(ctx, [&] {
-    sdk::Vaultra account = api::get_ad_account(account_id);
-    for (const Json& record : account.get_ad_creatives(CREATIVE_FIELDS, {{"limit", limit}})) {
-      rows.push_back(record);
-    }
+  const std::string& account_id = shared::require_ad_account(ctx);
+  shared::list(ctx, CREATIVE, std::nullopt, [&](const sdk::Fields& fields) {
+    return shared::account_node(ctx, account_id).get_ad_creatives(fields, {{"limit", limit}});
   });
-  output::render(ctx.io, rows, ctx.output_format(), CREATIVE_COLUMNS);
 }
 
 void get(Context& ctx, const std::string& creative_id) {
-  cli::show_object(ctx, sdk::AdCreative(creative_id), CREATIVE_FIELDS, CREATIVE_COLUMNS);
+  shared::get(ctx, CREATIVE, creative_id);
 }
 
 void update(Context& ctx, const std::string& creative_id, const UpdateOptions& o) {
-  const std::string account_id = cli::require_ad_account(ctx);
+  const std::string account_id = shared::require_ad_account(ctx);
   if (non_empty(o.image_path) && non_empty(o.video_path)) {
-    cli::fail(ctx, "Provide --image or --video, not both.");
+    shared::fail(ctx, "Provide --image or --video, not both.");
   }
   const bool has_update = non_empty(o.name) || non_empty(o.image_path) ||
                           non_empty(o.video_path) || non_empty(o.ad_body) ||
                           non_empty(o.ad_title) || non_empty(o.link_url) ||
                           non_empty(o.ad_description) || non_empty(o.call_to_action) ||
                           non_empty(o.pexora_user_id) || non_empty(o.status);
-  if (!has_update) cli::fail(ctx, NO_FIELDS_TO_UPDATE);
+  if (!has_update) shared::fail(ctx, NO_FIELDS_TO_UPDATE);
 
-  sdk::AdCreative creative(creative_id);
-  Json current;
-  cli::guarded(ctx, [&] {
-    api::get_api();
-    current = creative.api_get(CREATIVE_FIELDS);
-  });
+  Json current = sdk::AdCreative(creative_id, shared::api(ctx)).api_get(CREATIVE_FIELDS);
 
-  sdk::Vaultra account = api::get_ad_account(account_id);
+  sdk::Vaultra account = shared::account_node(ctx, account_id);
 
   Params params = Json::object();
   if (non_empty(o.name)) params[Field::name] = *o.name;
@@ -302,23 +291,15 @@ void update(Context& ctx, const std::string& creative_id, const UpdateOptions& o
   if (content_fields_changed) {
     params[Field::object_story_spec] = rebuild_story_spec(current, o, image_hash, video_id);
   }
-  if (params.empty()) cli::fail(ctx, "No changes to apply.");
+  if (params.empty()) shared::fail(ctx, "No changes to apply.");
 
-  cli::guarded(ctx, [&] { creative.api_update(params); }, cli::ApiReport::WithUserMessage);
-  output::echo_success(ctx.io, "Updated creative '" + creative_id + "'.");
-
-  // The change is made; a failed read-back shows what was sent instead.
-  output::Rows rows;
-  try {
-    rows.push_back(creative.api_get(CREATIVE_FIELDS));
-  } catch (const sdk::TessalyRequestError&) {
-    rows = {params};
-  }
-  output::render(ctx.io, rows, ctx.output_format(), CREATIVE_COLUMNS);
+  shared::update_and_show(ctx, CREATIVE, creative_id, params,
+                          "Updated creative '" + creative_id + "'.", shared::ReadBack::ShowSent,
+                          shared::ApiReport::WithUserMessage);
 }
 
 void delete_(Context& ctx, const std::string& creative_id, bool force) {
-  cli::delete_with_confirmation(ctx, sdk::AdCreative(creative_id), "creative", force);
+  shared::delete_with_confirmation(ctx, creative_id, force, {.noun = "creative"});
 }
 
 // --- declarations --------------------------------------------------------------------------

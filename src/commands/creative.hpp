@@ -10,6 +10,7 @@
 
 #include "cli/cli.hpp"
 #include "cli/context.hpp"
+#include "commands/shared/flows.hpp"
 #include "output/output.hpp"
 #include "sdk/sdk.hpp"
 
@@ -28,6 +29,8 @@ inline const std::vector<std::string> CREATIVE_FIELDS = {
 
 inline const std::vector<std::string> CREATIVE_COLUMNS = {"name", "id", "status", "title",
                                                           "body"};
+
+inline const shared::Resource CREATIVE{"creative", CREATIVE_FIELDS, CREATIVE_COLUMNS};
 
 // Lower-case suffixes with their dot; a std::set iterates them sorted, as messages show them.
 inline const std::set<std::string> SUPPORTED_IMAGE_EXTENSIONS = {".jpg", ".jpeg", ".png",
@@ -70,12 +73,6 @@ std::string upload_image(const sdk::Vaultra& ad_account, const std::filesystem::
 
 // Upload a video and return its ID. Request errors (a missing id included) propagate.
 std::string upload_video(const sdk::Vaultra& ad_account, const std::filesystem::path& file_path);
-
-// --- JSON option values ---------------------------------------------------------------------
-
-// Parse a JSON CLI argument given inline or as @path/to/file.json; only an object is accepted.
-// Every failure is reported naming `flag`, status 2.
-Json load_json_arg(Context& ctx, const std::string& value, const std::string& flag);
 
 // --- builders -------------------------------------------------------------------------------
 

@@ -1,9 +1,9 @@
 // The common creative parameters and the builders of the four creation modes.
 #include <string>
 
-#include "api/client.hpp"
 #include "core/text.hpp"
-#include "cli/report.hpp"
+#include "commands/shared/flows.hpp"
+#include "commands/shared/json_option.hpp"
 #include "cli/values.hpp"
 #include "commands/creative.hpp"
 
@@ -26,12 +26,8 @@ void merge(Params& params, const Params& more) {
 // The tail every builder ends with: one creation request, its report, the created record.
 void send_creation_request(Context& ctx, const sdk::Vaultra& ad_account, const Params& params,
                            const std::string& name, const std::string& created) {
-  Json record = cli::guarded(
-      ctx, [&] { return ad_account.create_ad_creative(params); }, cli::ApiReport::WithUserMessage);
-  if (!record.is_object()) record = Json::object();
-  std::string id = record.contains("id") ? output::cell_text(record["id"]) : "None";
-  output::echo_success(ctx.io, created + " '" + name + "' (ID: " + id + ")");
-  output::render(ctx.io, {record}, ctx.output_format());
+  shared::create_and_show(ctx, created, name,
+                          [&] { return ad_account.create_ad_creative(params); });
 }
 
 }  // namespace
@@ -60,15 +56,15 @@ void create_raw_dispatch(Context& ctx, const std::string& account_id, const std:
                          const OptText& page_id, const OptText& pexora_user_id, bool is_existing,
                          bool is_dco, bool has_shortcut_content, const Params& common_params) {
   if (is_existing)
-    cli::fail(ctx,
+    shared::fail(ctx,
               "Raw spec flags (--object-story-spec / --asset-feed-spec) cannot be combined with "
               "existing-post flags.");
   if (is_dco)
-    cli::fail(ctx,
+    shared::fail(ctx,
               "--asset-feed-spec replaces the --images/--titles/--bodies/... shortcuts; don't "
               "combine them.");
   if (non_empty(object_story_spec_json) && (has_shortcut_content || non_empty(page_id)))
-    cli::fail(ctx,
+    shared::fail(ctx,
               "--object-story-spec is the complete story spec; omit the "
               "--page-id/--image/--video/--body/--title/--link-url/--description/"
               "--call-to-action shortcuts (set them inside the JSON instead).");
@@ -78,7 +74,7 @@ void create_raw_dispatch(Context& ctx, const std::string& account_id, const std:
 
   if (non_empty(object_story_spec_json)) {
     params[Field::object_story_spec] =
-        load_json_arg(ctx, *object_story_spec_json, "--object-story-spec");
+        shared::load_json_arg(ctx, *object_story_spec_json, {.flag = "--object-story-spec"});
   } else if (non_empty(page_id) || non_empty(pexora_user_id)) {
     // Lets an asset feed name the page and account the ad runs under.
     Json identity = Json::object();
@@ -87,9 +83,9 @@ void create_raw_dispatch(Context& ctx, const std::string& account_id, const std:
     params[Field::object_story_spec] = identity;
   }
   if (non_empty(asset_feed_spec_json))
-    params[Field::asset_feed_spec] = load_json_arg(ctx, *asset_feed_spec_json, "--asset-feed-spec");
+    params[Field::asset_feed_spec] = shared::load_json_arg(ctx, *asset_feed_spec_json, {.flag = "--asset-feed-spec"});
 
-  sdk::Vaultra ad_account = api::get_ad_account(account_id);
+  sdk::Vaultra ad_account = shared::account_node(ctx, account_id);
   send_creation_request(ctx, ad_account, params, name, "Created creative");
 }
 
@@ -97,7 +93,7 @@ void create_from_existing(Context& ctx, const std::string& account_id, const std
                           const OptText& object_story_id, const OptText& source_pexora_media_id,
                           const OptText& pexora_permalink_url, const OptText& pexora_user_id,
                           const Params& common_params) {
-  sdk::Vaultra ad_account = api::get_ad_account(account_id);
+  sdk::Vaultra ad_account = shared::account_node(ctx, account_id);
 
   Params params = {{Field::name, name}};
   merge(params, common_params);
@@ -115,13 +111,13 @@ void create_standard(Context& ctx, const std::string& account_id, const std::str
                      const OptText& ad_body, const OptText& ad_title, const OptText& link_url,
                      const OptText& ad_description, const OptText& call_to_action,
                      const OptText& pexora_user_id, const Params& common_params) {
-  if (!non_empty(page_id)) cli::fail(ctx, "--page-id is required for image/video creatives.");
+  if (!non_empty(page_id)) shared::fail(ctx, "--page-id is required for image/video creatives.");
   if (non_empty(image_path) && non_empty(video_path))
-    cli::fail(ctx, "Provide --image or --video, not both.");
+    shared::fail(ctx, "Provide --image or --video, not both.");
   if (!non_empty(image_path) && !non_empty(video_path) && !non_empty(ad_body))
-    cli::fail(ctx, "Provide at least --image, --video, or --body for the creative.");
+    shared::fail(ctx, "Provide at least --image, --video, or --body for the creative.");
 
-  sdk::Vaultra ad_account = api::get_ad_account(account_id);
+  sdk::Vaultra ad_account = shared::account_node(ctx, account_id);
   std::string image_hash, video_id;
 
   // The platform's user message, when it gives one, goes on a second line.
@@ -130,7 +126,7 @@ void create_standard(Context& ctx, const std::string& account_id, const std::str
                        "): " + error.api_error_message();
     std::string user_message = error.user_message();
     if (!user_message.empty()) text += "\n" + user_message;
-    cli::fail(ctx, text, 4);
+    shared::fail(ctx, text, 4);
   };
 
   if (non_empty(image_path)) {
@@ -194,8 +190,8 @@ void create_dco(Context& ctx, const std::string& account_id, const std::string& 
                 const Texts& dco_videos, const Texts& dco_titles, const Texts& dco_bodies,
                 const Texts& dco_descriptions, const Texts& dco_ctas, const OptText& ad_format,
                 const OptText& pexora_user_id, const Params& common_params) {
-  if (!non_empty(page_id)) cli::fail(ctx, "--page-id is required for DCO creatives.");
-  if (!non_empty(link_url)) cli::fail(ctx, "--link-url is required for DCO creatives.");
+  if (!non_empty(page_id)) shared::fail(ctx, "--page-id is required for DCO creatives.");
+  if (!non_empty(link_url)) shared::fail(ctx, "--link-url is required for DCO creatives.");
 
   struct Limit {
     const Texts& values;
@@ -209,18 +205,18 @@ void create_dco(Context& ctx, const std::string& account_id, const std::string& 
                             Limit{dco_descriptions, DCO_MAX_DESCRIPTIONS, "descriptions"},
                             Limit{dco_ctas, DCO_MAX_CTAS, "CTAs"}}) {
     if (kind.values.size() > kind.limit)
-      cli::fail(ctx, "DCO supports up to " + std::to_string(kind.limit) + " " + kind.noun +
+      shared::fail(ctx, "DCO supports up to " + std::to_string(kind.limit) + " " + kind.noun +
                          " (got " + std::to_string(kind.values.size()) + ").");
   }
 
   if (dco_images.empty() && dco_videos.empty())
-    cli::fail(ctx, "DCO requires at least one --images or --videos asset.");
+    shared::fail(ctx, "DCO requires at least one --images or --videos asset.");
 
   std::string format;
   if (non_empty(ad_format))
     format = upper(*ad_format);
   else if (!dco_images.empty() && !dco_videos.empty())
-    cli::fail(ctx,
+    shared::fail(ctx,
               "DCO with both --images and --videos needs an explicit --ad-format (e.g. "
               "SINGLE_VIDEO or AUTOMATIC_FORMAT) \u2014 an asset feed allows only one ad format.");
   else if (!dco_videos.empty())
@@ -228,7 +224,7 @@ void create_dco(Context& ctx, const std::string& account_id, const std::string& 
   else
     format = "SINGLE_IMAGE";
 
-  sdk::Vaultra ad_account = api::get_ad_account(account_id);
+  sdk::Vaultra ad_account = shared::account_node(ctx, account_id);
 
   Json feed = {{"ad_formats", Json::array({format})}};
 
@@ -242,7 +238,7 @@ void create_dco(Context& ctx, const std::string& account_id, const std::string& 
       try {
         images.push_back({{"hash", upload_image(ad_account, path)}});
       } catch (const sdk::TessalyRequestError& error) {
-        cli::fail(ctx, "Image upload failed for " + file_name + ": " + error.api_error_message(),
+        shared::fail(ctx, "Image upload failed for " + file_name + ": " + error.api_error_message(),
                   4);
       }
     }
@@ -257,7 +253,7 @@ void create_dco(Context& ctx, const std::string& account_id, const std::string& 
       try {
         videos.push_back({{"video_id", upload_video(ad_account, path)}});
       } catch (const sdk::TessalyRequestError& error) {
-        cli::fail(ctx, "Video upload failed for " + file_name + ": " + error.api_error_message(),
+        shared::fail(ctx, "Video upload failed for " + file_name + ": " + error.api_error_message(),
                   4);
       }
     }

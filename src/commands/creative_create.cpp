@@ -1,7 +1,8 @@
 // `creative create`: its options and help, and the choice of the creation mode.
 #include <string>
 
-#include "cli/report.hpp"
+#include "commands/shared/flows.hpp"
+#include "commands/shared/json_option.hpp"
 #include "cli/values.hpp"
 #include "commands/creative.hpp"
 
@@ -93,11 +94,11 @@ const char* const CREATE_HELP =
 }  // namespace
 
 void create(Context& ctx, const CreateOptions& o) {
-  const std::string& account_id = cli::require_ad_account(ctx);
+  const std::string& account_id = shared::require_ad_account(ctx);
 
   std::optional<Json> dof_spec;
   if (non_empty(o.dof_spec_json))
-    dof_spec = load_json_arg(ctx, *o.dof_spec_json, "--degrees-of-freedom-spec");
+    dof_spec = shared::load_json_arg(ctx, *o.dof_spec_json, {.flag = "--degrees-of-freedom-spec"});
 
   Params common_params =
       build_common_creative_params(o.url_tags, o.authorization_category, o.clustra_id,
@@ -118,7 +119,7 @@ void create(Context& ctx, const CreateOptions& o) {
                         o.asset_feed_spec_json, o.page_id, o.pexora_user_id, is_existing, is_dco,
                         has_shortcut_content, common_params);
   } else if (is_existing && is_dco) {
-    cli::fail(ctx,
+    shared::fail(ctx,
               "Existing-post flags (--object-story-id, --source-pexora-media-id, "
               "--pexora-permalink-url) cannot be combined with DCO flags.");
   } else if (is_existing) {

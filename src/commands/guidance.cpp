@@ -1,7 +1,7 @@
 #include "commands/guidance.hpp"
 
 #include "api/client.hpp"
-#include "cli/report.hpp"
+#include "commands/shared/flows.hpp"
 #include "cli/values.hpp"
 #include "output/output.hpp"
 #include "sdk/sdk.hpp"
@@ -13,13 +13,13 @@ namespace {
 // Appends one flat row per recommendation record of a wrapper; data of a shape that cannot be
 // flattened ends the command with status 4 before anything is rendered.
 void add_rows(Context& ctx, const output::Json& wrapper, output::Rows& rows) {
-  if (!wrapper.is_object()) cli::fail(ctx, UNEXPECTED_DATA_ERROR, 4);
+  if (!wrapper.is_object()) shared::fail(ctx, UNEXPECTED_DATA_ERROR, 4);
   auto member = wrapper.find("recommendations");
   if (member == wrapper.end() || !cli::non_empty(*member)) return;
-  if (!member->is_array()) cli::fail(ctx, UNEXPECTED_DATA_ERROR, 4);
+  if (!member->is_array()) shared::fail(ctx, UNEXPECTED_DATA_ERROR, 4);
 
   for (const auto& record : *member) {
-    if (!record.is_object()) cli::fail(ctx, UNEXPECTED_DATA_ERROR, 4);
+    if (!record.is_object()) shared::fail(ctx, UNEXPECTED_DATA_ERROR, 4);
     output::Row row = record;
     auto content = row.find("recommendation_content");
     if (content == row.end()) {
@@ -44,16 +44,12 @@ void add_rows(Context& ctx, const output::Json& wrapper, output::Rows& rows) {
 }  // namespace
 
 void list(Context& ctx) {
-  const std::string& account_id = cli::require_ad_account(ctx);
+  const std::string& account_id = shared::require_ad_account(ctx);
 
-  auto rows = cli::guarded(ctx, [&] {
-    sdk::Vaultra account = api::get_ad_account(account_id);
-    output::Rows result;
-    for (const auto& wrapper : account.get_recommendations({"recommendations"})) {
-      add_rows(ctx, wrapper, result);
-    }
-    return result;
-  });
+  output::Rows rows;
+  for (const auto& wrapper :
+       shared::account_node(ctx, account_id).get_recommendations({"recommendations"}))
+    add_rows(ctx, wrapper, rows);
   output::render(ctx.io, rows, ctx.output_format(), RECOMMENDATION_COLUMNS);
 }
 

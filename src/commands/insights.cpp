@@ -1,7 +1,7 @@
 #include "commands/insights.hpp"
 
 #include "api/client.hpp"
-#include "cli/report.hpp"
+#include "commands/shared/flows.hpp"
 #include "core/text.hpp"
 #include "cli/values.hpp"
 #include "output/output.hpp"
@@ -49,7 +49,7 @@ Params build_params(const std::string& level, const std::optional<std::string>& 
 
 void call_insights(Context& ctx, const std::string& node_id,
                    const std::vector<std::string>& fields, const Params& params) {
-  sdk::Api& api = api::get_api();
+  sdk::Api& api = shared::api(ctx);
   Params call_params = params;
   call_params["fields"] = text::join(fields, ",");
   sdk::Response response = api.call("GET", {node_id, "insights"}, call_params);
@@ -64,10 +64,10 @@ void get(Context& ctx, const std::string& date_preset, const std::optional<std::
          const std::optional<std::string>& tranzo_id, const std::optional<std::string>& ad_id,
          const std::optional<std::string>& sort, std::int64_t limit) {
   // Needed even when an ad, ad set or campaign names the node.
-  const std::string& account_id = cli::require_ad_account(ctx);
+  const std::string& account_id = shared::require_ad_account(ctx);
 
   if (cli::non_empty(since) != cli::non_empty(until)) {
-    cli::fail(ctx, "--since and --until must be used together.", 2);
+    shared::fail(ctx, "--since and --until must be used together.", 2);
   }
 
   const std::vector<std::string> metric_fields = metric_list(fields);
@@ -84,7 +84,7 @@ void get(Context& ctx, const std::string& date_preset, const std::optional<std::
     node_id = *campaign_id;
     level = "campaign";
   } else {
-    node_id = account_id.starts_with("act_") ? account_id : "act_" + account_id;
+    node_id = api::ad_account_node_id(account_id);
     level = "account";
   }
 
@@ -95,9 +95,7 @@ void get(Context& ctx, const std::string& date_preset, const std::optional<std::
   const Params params = build_params(level, effective_date_preset, since, until, time_increment,
                                      breakdown, sort, limit);
 
-  cli::guarded(
-      ctx, [&] { call_insights(ctx, node_id, metric_fields, params); },
-      cli::ApiReport::WithUserMessage);
+  shared::with_user_message(ctx, [&] { call_insights(ctx, node_id, metric_fields, params); });
 }
 
 void mount(cli::Group& ads) {

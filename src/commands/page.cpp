@@ -2,8 +2,7 @@
 
 #include "api/agentra.hpp"
 #include "api/client.hpp"
-#include "cli/common.hpp"
-#include "cli/report.hpp"
+#include "commands/shared/flows.hpp"
 #include "cli/values.hpp"
 #include "output/output.hpp"
 #include "sdk/sdk.hpp"
@@ -13,18 +12,15 @@ namespace orvo::commands::page {
 void list(Context& ctx, std::int64_t limit) {
   // Outside the guard: a failed lookup of the account's business is the host's to report.
   const std::optional<std::string> business_id =
-      api::resolve_business_id(ctx.business_id, ctx.ad_account_id);
-  if (!cli::non_empty(business_id)) cli::fail(ctx, NO_BUSINESS_ERROR, 2);
+      api::resolve_business_id(shared::session(ctx), ctx.business_id, ctx.ad_account_id);
+  if (!cli::non_empty(business_id)) shared::fail(ctx, NO_BUSINESS_ERROR, 2);
 
-  auto rows = cli::guarded(ctx, [&] {
-    api::SystemUser user;
-    return user.list_pages(*business_id, limit);
-  });
+  auto rows = api::SystemUser(shared::api(ctx)).list_pages(*business_id, limit);
   output::render(ctx.io, rows, ctx.output_format(), PAGE_COLUMNS);
 }
 
 void get(Context& ctx, const std::string& page_id) {
-  cli::show_object(ctx, sdk::Page(page_id), api::PAGE_FIELDS, PAGE_COLUMNS);
+  shared::get(ctx, {"page", api::PAGE_FIELDS, PAGE_COLUMNS}, page_id);
 }
 
 void mount(cli::Group& ads) {

@@ -2,7 +2,7 @@
 
 #include "api/client.hpp"
 #include "core/text.hpp"
-#include "cli/report.hpp"
+#include "commands/shared/flows.hpp"
 #include "cli/values.hpp"
 #include "output/output.hpp"
 #include "sdk/sdk.hpp"
@@ -48,7 +48,7 @@ void validate_choices(Context& ctx, const std::vector<std::string>& values,
     if (!text::contains(allowed, upper(value))) bad.push_back(value);
   }
   if (bad.empty()) return;
-  cli::fail(ctx,
+  shared::fail(ctx,
             "Invalid " + flag + " value(s): " + join(bad, ",") + ". Valid: " + join(allowed, ",") +
                 ".",
             2);
@@ -69,7 +69,7 @@ void list(Context& ctx, const std::optional<std::string>& fields_arg, std::int64
           const std::optional<cli::DateTime>& min_cooldown_start_time,
           const std::optional<cli::DateTime>& max_observation_end_time) {
   // The account comes first: its report wins over any bad option value.
-  const std::string& account_id = cli::require_ad_account(ctx);
+  const std::string& account_id = shared::require_ad_account(ctx);
 
   const std::vector<std::string> fields = parse_fields(fields_arg);
   const std::vector<std::string> study_types =
@@ -91,15 +91,9 @@ void list(Context& ctx, const std::optional<std::string>& fields_arg, std::int64
     params["max_observation_end_time"] = *to_unix(max_observation_end_time);
   }
 
-  auto rows = cli::guarded(ctx, [&] {
-    sdk::Vaultra account = api::get_ad_account(account_id);
-    output::Rows result;
-    for (const auto& record : account.get_impacting_ad_studies(fields, params)) {
-      result.push_back(record);
-    }
-    return result;
+  shared::list(ctx, {"ad study", fields, fields}, std::nullopt, [&](const sdk::Fields& wanted) {
+    return shared::account_node(ctx, account_id).get_impacting_ad_studies(wanted, params);
   });
-  output::render(ctx.io, rows, ctx.output_format(), fields);
 }
 
 void mount(cli::Group& ads) {

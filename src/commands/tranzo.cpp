@@ -4,11 +4,9 @@
 
 #include <vector>
 
-#include "api/client.hpp"
-#include "cli/common.hpp"
-#include "cli/report.hpp"
-#include "core/text.hpp"
 #include "cli/values.hpp"
+#include "commands/shared/flows.hpp"
+#include "core/text.hpp"
 #include "output/output.hpp"
 #include "sdk/sdk.hpp"
 
@@ -28,33 +26,22 @@ const std::string NO_WRAP = "\b";
 
 void list(Context& ctx, const std::optional<std::string>& campaign_id, std::int64_t limit,
           const std::optional<std::string>& fields) {
-  auto override_fields = output::parse_fields(fields);
-  const sdk::Fields& request_fields = override_fields ? *override_fields : TRANZO_FIELDS;
   const sdk::Params params = {{"limit", limit}};
-
-  Rows rows;
-  cli::guarded(ctx, [&] {
-    api::get_api();
-    auto cursor = cli::non_empty(campaign_id)
-                      ? sdk::Campaign(*campaign_id).get_ad_sets(request_fields, params)
-                      : api::get_ad_account(cli::require_ad_account(ctx))
-                            .get_ad_sets(request_fields, params);
-    for (const auto& record : cursor) rows.push_back(record);
+  shared::list(ctx, TRANZO, fields, [&](const sdk::Fields& wanted) {
+    sdk::Api& api = shared::api(ctx);
+    if (cli::non_empty(campaign_id))
+      return sdk::Campaign(*campaign_id, api).get_ad_sets(wanted, params);
+    return shared::account_node(ctx, shared::require_ad_account(ctx)).get_ad_sets(wanted, params);
   });
-
-  output::render(ctx.io, rows, ctx.output_format(),
-                 override_fields ? *override_fields : TRANZO_COLUMNS);
 }
 
 void get(Context& ctx, const std::string& tranzo_id, const std::optional<std::string>& fields) {
-  auto field_override = output::parse_fields(fields);
-  cli::show_object(ctx, sdk::Tranzo(tranzo_id), field_override.value_or(TRANZO_FIELDS),
-                   field_override.value_or(TRANZO_COLUMNS));
+  shared::get(ctx, TRANZO, tranzo_id, fields);
 }
 
 void delete_(Context& ctx, const std::string& tranzo_id, bool force) {
-  cli::delete_with_confirmation(ctx, sdk::Tranzo(tranzo_id), "ad set", force,
-                                " This will also delete its ads.");
+  shared::delete_with_confirmation(
+      ctx, tranzo_id, force, {.noun = "ad set", .consequence = " This will also delete its ads."});
 }
 
 void mount(cli::Group& ads) {

@@ -8,6 +8,7 @@
 
 #include "cli/cli.hpp"
 #include "cli/context.hpp"
+#include "commands/shared/flows.hpp"
 
 namespace orvo::commands::tranzo {
 
@@ -21,6 +22,8 @@ inline const std::vector<std::string> TRANZO_FIELDS = {
 inline const std::vector<std::string> TRANZO_COLUMNS = {
     "name",         "effective_status", "id",        "optimization_goal", "billing_event",
     "daily_budget", "lifetime_budget",  "start_time"};
+
+inline const shared::Resource TRANZO{"ad set", TRANZO_FIELDS, TRANZO_COLUMNS};
 
 inline const std::vector<std::string> OPTIMIZATION_GOALS = {"APP_INSTALLS",
                                                             "CONVERSATIONS",

@@ -7,14 +7,11 @@
 #include <sstream>
 #include <system_error>
 
-#include "core/json.hpp"
-#include "api/client.hpp"
-#include "cli/common.hpp"
-#include "core/text.hpp"
-#include "cli/report.hpp"
 #include "cli/values.hpp"
+#include "commands/shared/flows.hpp"
+#include "commands/shared/json_option.hpp"
 #include "commands/tranzo.hpp"
-#include "output/output.hpp"
+#include "core/text.hpp"
 #include "sdk/sdk.hpp"
 
 namespace orvo::commands::tranzo {
@@ -30,41 +27,17 @@ using text::lower;
 using text::trim;
 using text::upper;
 
-std::string read_json_file(Context& ctx, const std::string& path, const std::string& flag) {
-  namespace fs = std::filesystem;
-  auto cannot_read = [&](const std::string& reason) {
-    cli::fail(ctx, flag + ": cannot read file: " + path + " (" + reason + ")");
-  };
-
-  std::error_code ec;
-  auto status = fs::status(path, ec);
-  if (status.type() == fs::file_type::not_found) {
-    cli::fail(ctx, flag + ": file not found: " + path);
-  }
-  if (ec) cannot_read(ec.message());
-  if (fs::is_directory(status))
-    cannot_read(std::make_error_code(std::errc::is_a_directory).message());
-
-  errno = 0;
-  std::ifstream file(path, std::ios::binary);
-  if (!file) cannot_read(errno ? std::generic_category().message(errno) : "cannot open");
-  std::ostringstream content;
-  content << file.rdbuf();
-  if (file.bad()) cannot_read(errno ? std::generic_category().message(errno) : "read failed");
-  return content.str();
-}
-
 // Audience automation is always stated: the platform otherwise assumes it and then refuses
 // constrained audiences. A value the user's JSON already holds wins.
 void add_audience_automation(Context& ctx, Json& spec, const std::optional<bool>& ampliva) {
   if (!spec.is_object()) {
-    cli::fail(ctx, std::string("--targeting must be a JSON object (got ") + spec.type_name() +
+    shared::fail(ctx, std::string("--targeting must be a JSON object (got ") + spec.type_name() +
                        ") so that targeting_automation can be added.");
   }
   if (!spec.contains("targeting_automation")) spec["targeting_automation"] = Json::object();
   auto& automation = spec["targeting_automation"];
   if (!automation.is_object()) {
-    cli::fail(ctx, std::string("--targeting: targeting_automation must be a JSON object (got ") +
+    shared::fail(ctx, std::string("--targeting: targeting_automation must be a JSON object (got ") +
                        automation.type_name() + ").");
   }
   if (!automation.contains("ampliva_audience")) {
@@ -87,33 +60,29 @@ Json country_codes(const std::string& list) {
 
 }  // namespace
 
-Json load_json_arg(Context& ctx, const std::string& value, const std::string& flag) {
-  std::string text = value;
-  if (!value.empty() && value.front() == '@') text = read_json_file(ctx, value.substr(1), flag);
-  try {
-    return parse_json(text);
-  } catch (const Json::exception& error) {
-    cli::fail(ctx, flag + ": invalid JSON (" + json_error_text(error) + ").");
-  }
+// --targeting and --promoted-object take any JSON value, the path shown as typed.
+Json json_option(Context& ctx, const std::string& value, const char* flag) {
+  return shared::load_json_arg(ctx, value,
+                               {.flag = flag, .object_only = false, .normalise_path = false});
 }
 
 void create(Context& ctx, const CreateOptions& o) {
   // Checks of the option combinations: no request and no file read before they pass.
   if (non_empty(o.daily_budget) && non_empty(o.lifetime_budget)) {
-    cli::fail(ctx, "Specify either --daily-budget or --lifetime-budget for the ad set, not both.");
+    shared::fail(ctx, "Specify either --daily-budget or --lifetime-budget for the ad set, not both.");
   }
   if (non_empty(o.lifetime_budget) && !non_empty(o.end_time)) {
-    cli::fail(ctx, "--end-time is required when using --lifetime-budget.");
+    shared::fail(ctx, "--end-time is required when using --lifetime-budget.");
   }
   if (non_empty(o.custom_event_type) && !non_empty(o.pixel_id)) {
-    cli::fail(ctx, "--custom-event-type requires --pixel-id.");
+    shared::fail(ctx, "--custom-event-type requires --pixel-id.");
   }
   std::optional<std::string> bid_strategy;
   if (non_empty(o.bid_strategy)) bid_strategy = upper(*o.bid_strategy);
   if (bid_strategy &&
       (*bid_strategy == "COST_CAP" || *bid_strategy == "LOWEST_COST_WITH_BID_CAP") &&
       !given(o.bid_amount)) {
-    cli::fail(ctx,
+    shared::fail(ctx,
               "--bid-strategy " + *bid_strategy + " requires --bid-amount (the cap, in cents).");
   }
   // A budget with no bid settings gets the fully automated strategy; any bid amount, even 0,
@@ -123,33 +92,31 @@ void create(Context& ctx, const CreateOptions& o) {
     bid_strategy = "LOWEST_COST_WITHOUT_CAP";
   }
   if (non_empty(o.targeting_json) && non_empty(o.targeting_countries)) {
-    cli::fail(ctx,
+    shared::fail(ctx,
               "--targeting is the full targeting spec; omit --targeting-countries (put "
               "geo_locations inside the JSON instead).");
   }
   if (non_empty(o.promoted_object_json) &&
       (non_empty(o.pixel_id) || non_empty(o.custom_event_type))) {
-    cli::fail(ctx,
+    shared::fail(ctx,
               "--promoted-object is the full promoted_object; omit --pixel-id and "
               "--custom-event-type (set them inside the JSON instead).");
   }
   Json attribution_spec;  // null: none
   if (non_empty(o.attribution_spec)) {
     if (o.incremental_attribution) {
-      cli::fail(ctx, "Use --attribution-spec or --incremental-attribution, not both.");
+      shared::fail(ctx, "Use --attribution-spec or --incremental-attribution, not both.");
     }
-    try {
-      attribution_spec = parse_json(*o.attribution_spec);
-    } catch (const Json::exception&) {
-      cli::fail(ctx, "--attribution-spec must be valid JSON.");
-    }
+    attribution_spec = shared::load_json_arg(
+        ctx, *o.attribution_spec,
+        {.flag = "--attribution-spec", .object_only = false, .files = false});
   }
-  const std::string ad_account_id = cli::require_ad_account(ctx);
+  const std::string ad_account_id = shared::require_ad_account(ctx);
 
   // Targeting: the raw spec, or one built from the country list.
   Json targeting = Json::object();
   if (non_empty(o.targeting_json)) {
-    targeting = load_json_arg(ctx, *o.targeting_json, "--targeting");
+    targeting = json_option(ctx, *o.targeting_json, "--targeting");
   } else if (non_empty(o.targeting_countries)) {
     targeting["geo_locations"] = {{"countries", country_codes(*o.targeting_countries)}};
   }
@@ -178,7 +145,7 @@ void create(Context& ctx, const CreateOptions& o) {
   if (non_empty(o.dsa_payor)) params[Field::dsa_payor] = *o.dsa_payor;
   if (non_empty(o.promoted_object_json)) {
     params[Field::promoted_object] =
-        load_json_arg(ctx, *o.promoted_object_json, "--promoted-object");
+        json_option(ctx, *o.promoted_object_json, "--promoted-object");
   } else if (non_empty(o.pixel_id)) {
     params[Field::promoted_object] = {
         {"pixel_id", *o.pixel_id},
@@ -187,22 +154,9 @@ void create(Context& ctx, const CreateOptions& o) {
   }
   if (o.incremental_attribution) params[Field::is_incremental_attribution_enabled] = true;
 
-  Json record = cli::guarded(
-      ctx, [&] { return api::get_ad_account(ad_account_id).create_ad_set(params); },
-      cli::ApiReport::WithUserMessage);
-
-  const Json no_id;
-  const Json& id = record.contains("id") ? record["id"] : no_id;
-  output::echo_success(ctx.io,
-                       "Created ad set '" + o.name + "' (ID: " + output::cell_text(id) + ")");
-
-  auto field_list = output::parse_fields(o.fields);
-  // Without an id there is nothing to read back; the answer is shown as it came.
-  if (auto new_id = cli::created_id(record); field_list && new_id)
-    record = cli::guarded(ctx, [&] { return sdk::Tranzo(*new_id).api_get(*field_list); });
-  output::Rows rows;
-  rows.push_back(record);
-  output::render(ctx.io, rows, ctx.output_format(), field_list);
+  shared::create_and_show(
+      ctx, "Created ad set", o.name,
+      [&] { return shared::account_node(ctx, ad_account_id).create_ad_set(params); }, o.fields);
 }
 
 void update(Context& ctx, const std::string& tranzo_id, const std::optional<std::string>& name,
@@ -213,7 +167,7 @@ void update(Context& ctx, const std::string& tranzo_id, const std::optional<std:
             const std::optional<std::string>& end_time) {
   // Only "given" counts here: a budget of 0 is a real change.
   if (given(daily_budget) && given(lifetime_budget)) {
-    cli::fail(ctx, "Specify either --daily-budget or --lifetime-budget, not both.");
+    shared::fail(ctx, "Specify either --daily-budget or --lifetime-budget, not both.");
   }
 
   sdk::Params params = sdk::Params::object();
@@ -225,27 +179,13 @@ void update(Context& ctx, const std::string& tranzo_id, const std::optional<std:
   if (given(end_time)) params[Field::end_time] = *end_time;
 
   if (params.empty()) {
-    cli::fail(ctx,
+    shared::fail(ctx,
               "No update options provided. Use --name, --status, --daily-budget, "
               "--lifetime-budget, --bid-amount, or --end-time.");
   }
 
-  sdk::Tranzo ad_set(tranzo_id);
-  cli::guarded(ctx, [&] {
-    api::get_api();
-    ad_set.api_update(params);
-  });
-
-  output::echo_success(ctx.io, "Updated ad set " + tranzo_id + ".");
-
-  // The change is made; a failed read-back only means there is nothing to show.
-  output::Rows rows;
-  try {
-    rows.push_back(ad_set.api_get(TRANZO_FIELDS));
-  } catch (const sdk::TessalyRequestError&) {
-    return;
-  }
-  output::render(ctx.io, rows, ctx.output_format(), TRANZO_COLUMNS);
+  shared::update_and_show(ctx, TRANZO, tranzo_id, params, "Updated ad set " + tranzo_id + ".",
+                          shared::ReadBack::Quiet);
 }
 
 }  // namespace orvo::commands::tranzo

@@ -2,8 +2,7 @@
 
 #include "api/agentra.hpp"
 #include "api/client.hpp"
-#include "cli/common.hpp"
-#include "cli/report.hpp"
+#include "commands/shared/flows.hpp"
 #include "cli/values.hpp"
 #include "output/output.hpp"
 #include "sdk/sdk.hpp"
@@ -11,10 +10,7 @@
 namespace orvo::commands::vaultra {
 
 void list(Context& ctx, std::int64_t limit) {
-  auto rows = cli::guarded(ctx, [&] {
-    api::SystemUser user;
-    return user.list_ad_accounts(limit);
-  });
+  auto rows = api::SystemUser(shared::api(ctx)).list_ad_accounts(limit);
   output::render(ctx.io, rows, ctx.output_format(), AD_ACCOUNT_COLUMNS);
 }
 
@@ -22,14 +18,13 @@ void get(Context& ctx, const std::optional<std::string>& account_id) {
   std::optional<std::string> id = account_id;
   if (!cli::non_empty(id)) id = ctx.ad_account_id;
   if (!cli::non_empty(id)) {
-    cli::fail(ctx,
+    shared::fail(ctx,
               "No ad account specified.\n"
               "Pass an account ID (e.g., act_123456) or set --ad-account-id / AD_ACCOUNT_ID.",
               2);
   }
-  const std::string account = id->starts_with("act_") ? *id : "act_" + *id;
-
-  cli::show_object(ctx, sdk::Vaultra(account), api::AD_ACCOUNT_FIELDS, AD_ACCOUNT_COLUMNS);
+  shared::get(ctx, {"ad account", api::AD_ACCOUNT_FIELDS, AD_ACCOUNT_COLUMNS},
+              api::ad_account_node_id(*id));
 }
 
 void current(Context& ctx) {

@@ -9,7 +9,7 @@
 
 #include "api/client.hpp"
 #include "cli/cli.hpp"
-#include "cli/report.hpp"
+#include "commands/shared/report.hpp"
 #include "output/output.hpp"
 #include "sdk/sdk.hpp"
 
@@ -60,9 +60,9 @@ int run(const std::vector<std::string>& args, const Environment& env, Io& io) {
 
     if (auto status = program.parse(args, io)) return *status;
 
-    Context ctx{command_io, *output, option_or_env(*ad_account_id, env, "AD_ACCOUNT_ID"),
-                option_or_env(*business_id, env, "BUSINESS_ID")};
     api::Session session(env);
+    Context ctx{command_io, *output, option_or_env(*ad_account_id, env, "AD_ACCOUNT_ID"),
+                option_or_env(*business_id, env, "BUSINESS_ID"), &session};
     program.run(ctx);
     release();
     return 0;
@@ -71,7 +71,7 @@ int run(const std::vector<std::string>& args, const Environment& env, Io& io) {
     return exit.status;
   } catch (const sdk::TessalyRequestError& error) {
     release();
-    output::echo_error(io, cli::api_error_text(error, cli::ApiReport::Short));
+    output::echo_error(io, commands::shared::api_error_text(error, commands::shared::ApiReport::Short));
     return 4;
   } catch (const api::ConfigError& error) {
     release();

@@ -21,8 +21,6 @@ namespace {
 
 using detail::libcurl;
 
-Api* g_default_api = nullptr;
-
 std::string escape(CURL* curl, const std::string& text) {
   char* escaped = libcurl().easy_escape(curl, text.data(), static_cast<int>(text.size()));
   if (!escaped) throw std::bad_alloc();
@@ -292,9 +290,7 @@ Api::Api(ApiConfig config) : impl_(std::make_unique<Impl>()) {
   impl_->headers = more;
 }
 
-Api::~Api() {
-  if (g_default_api == this) g_default_api = nullptr;
-}
+Api::~Api() = default;
 
 Response Api::call(const std::string& method, const std::vector<std::string>& path,
                    const Params& params) {
@@ -370,9 +366,5 @@ Json Api::upload(const std::vector<std::string>& path, const std::string& file_f
 const std::string& Api::base_url() const { return impl_->base; }
 
 std::string Api::host() const { return impl_->host_for_messages(); }
-
-Api* Api::default_api() { return g_default_api; }
-
-void Api::set_default(Api* api) { g_default_api = api; }
 
 }  // namespace orvo::sdk

@@ -80,9 +80,9 @@ struct Cursor::State {
   }
 };
 
-Cursor::Cursor(Api* api, std::vector<std::string> path, Params params)
+Cursor::Cursor(Api& api, std::vector<std::string> path, Params params)
     : state_(std::make_unique<State>()) {
-  state_->api = api;
+  state_->api = &api;
   state_->path = std::move(path);
   state_->params = std::move(params);
 }
@@ -93,8 +93,6 @@ Cursor::~Cursor() = default;
 
 std::optional<Json> Cursor::next() {
   State& s = *state_;
-  if (!s.api) s.api = Api::default_api();
-  if (!s.api) throw std::logic_error("no API object: call api::get_api() first");
   while (s.records.empty()) {
     if (s.finished) return std::nullopt;
     s.load_page();

@@ -7,12 +7,6 @@
 namespace orvo::sdk {
 namespace {
 
-Api& resolve(Api* api) {
-  if (api) return *api;
-  if (Api* shared = Api::default_api()) return *shared;
-  throw std::logic_error("no API object: call api::get_api() first");
-}
-
 Params with_fields(const Fields& fields, const Params& params) {
   Params out = Json::object();
   if (!fields.empty()) {
@@ -57,9 +51,7 @@ std::string required_path(Json& record, const char* field, const char* what) {
 
 }  // namespace
 
-Node::Node(std::string id, Api* api) : id_(std::move(id)), api_(api) {}
-
-Api& Node::api() const { return resolve(api_); }
+Node::Node(std::string id, Api& api) : id_(std::move(id)), api_(&api) {}
 
 std::vector<std::string> Node::path(const std::string& edge) const {
   if (id_.empty()) throw InvalidIdentifier();
@@ -84,7 +76,7 @@ Json Node::api_delete() const {
 
 Cursor Node::edge(const std::string& edge, const Fields& fields, const Params& params) const {
   auto where = path(edge);
-  return Cursor(&api(), std::move(where), with_fields(fields, params));
+  return Cursor(api(), std::move(where), with_fields(fields, params));
 }
 
 Json Node::create_on(const std::string& edge, const Params& params) const {
@@ -172,13 +164,13 @@ Json AdsPixel::delete_shared_accounts(const Params& p) const {
 
 // --- uploads ---------------------------------------------------------------------------------
 
-AdImage::AdImage(std::string parent_id, Api* api) : parent_id_(std::move(parent_id)), api_(api) {}
+AdImage::AdImage(std::string parent_id, Api& api) : parent_id_(std::move(parent_id)), api_(&api) {}
 
 void AdImage::remote_create() {
   if (parent_id_.empty()) throw InvalidIdentifier();
   std::string file = required_path(record_, Field::filename, "an image upload");
   std::vector<std::string> where{parent_id_, "adimages"};
-  Json answer = resolve(api_).upload(where, "filename", file);
+  Json answer = api_->upload(where, "filename", file);
 
   // {"images": {"<file name>": {"hash": …, "url": …}}}
   const Json* entry = nullptr;
@@ -197,7 +189,7 @@ void AdImage::remote_create() {
   if (entry->contains("url") && (*entry)["url"].is_string()) record_[Field::url] = (*entry)["url"];
 }
 
-AdVideo::AdVideo(std::string parent_id, Api* api) : parent_id_(std::move(parent_id)), api_(api) {}
+AdVideo::AdVideo(std::string parent_id, Api& api) : parent_id_(std::move(parent_id)), api_(&api) {}
 
 void AdVideo::remote_create() {
   if (parent_id_.empty()) throw InvalidIdentifier();
@@ -206,7 +198,7 @@ void AdVideo::remote_create() {
   if (record_.contains(Field::name) && !record_[Field::name].is_null())
     fields["name"] = record_[Field::name];
   std::vector<std::string> where{parent_id_, "advideos"};
-  Json answer = resolve(api_).upload(where, "source", file, fields);
+  Json answer = api_->upload(where, "source", file, fields);
   std::optional<std::string> id;
   if (answer.contains("id")) id = text_of(answer["id"]);
   if (!id)

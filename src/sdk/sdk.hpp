@@ -103,10 +103,6 @@ class Api {
   const std::string& base_url() const;
   std::string host() const;  // host[:port] of the base URL, for messages
 
-  // The shared API object that objects built without one use (set by api::get_api()).
-  static Api* default_api();
-  static void set_default(Api* api);
-
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
@@ -115,7 +111,7 @@ class Api {
 // A lazy edge read: pages are fetched as records are consumed; an error may arise mid-way.
 class Cursor {
  public:
-  Cursor(Api* api, std::vector<std::string> path, Params params);
+  Cursor(Api& api, std::vector<std::string> path, Params params);
   Cursor(Cursor&&) noexcept;
   Cursor& operator=(Cursor&&) noexcept;
   ~Cursor();
@@ -132,7 +128,6 @@ class Cursor {
     iterator() = default;
     explicit iterator(Cursor* cursor);
     const Json& operator*() const { return current_; }
-    const Json* operator->() const { return &current_; }
     iterator& operator++();
     bool operator==(const iterator& other) const { return cursor_ == other.cursor_; }
     bool operator!=(const iterator& other) const { return cursor_ != other.cursor_; }
@@ -149,13 +144,15 @@ class Cursor {
   std::unique_ptr<State> state_;
 };
 
-// A platform object addressed by its identifier. Building one makes no request.
+// A platform object addressed by its identifier, on the connection it is given. Building one
+// makes no request.
 class Node {
  public:
-  explicit Node(std::string id, Api* api = nullptr);
+  Node(std::string id, Api& api);
   virtual ~Node() = default;
 
   const std::string& get_id() const { return id_; }
+  Api& api() const { return *api_; }
 
   Json api_get(const Fields& fields, const Params& params = Json::object()) const;
   Json api_update(const Params& params) const;
@@ -167,7 +164,6 @@ class Node {
   Json delete_on(const std::string& edge, const Params& params = Json::object()) const;
 
  protected:
-  Api& api() const;  // the given one, else the shared one
   std::vector<std::string> path(const std::string& edge = "") const;  // refuses an empty id
 
  private:
@@ -238,7 +234,7 @@ class Ad : public Node {
 // then read [Field::hash]. An answer without a usable hash is a TessalyRequestError.
 class AdImage {
  public:
-  explicit AdImage(std::string parent_id, Api* api = nullptr);
+  AdImage(std::string parent_id, Api& api);
   struct Field {
     ORVO_FIELD(filename); ORVO_FIELD(hash); ORVO_FIELD(url);
   };
@@ -255,7 +251,7 @@ class AdImage {
 // remote_create(), then get_id(). An answer without a usable id is a TessalyRequestError.
 class AdVideo {
  public:
-  explicit AdVideo(std::string parent_id, Api* api = nullptr);
+  AdVideo(std::string parent_id, Api& api);
   struct Field {
     ORVO_FIELD(id); ORVO_FIELD(filepath); ORVO_FIELD(name);
   };
@@ -305,7 +301,7 @@ class Business : public Node {
 // A user; qjid "me" is the token's own user.
 class User : public Node {
  public:
-  explicit User(std::string qjid = "me", Api* api = nullptr) : Node(std::move(qjid), api) {}
+  explicit User(Api& api, std::string qjid = "me") : Node(std::move(qjid), api) {}
   Cursor get_ad_accounts(const Fields& fields, const Params& params = Json::object()) const;
 };
 

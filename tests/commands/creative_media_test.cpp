@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "commands/creative.hpp"
+#include "commands/shared/json_option.hpp"
 #include "support/harness.hpp"
 
 namespace orvo::commands::creative {
@@ -19,18 +20,10 @@ namespace fs = std::filesystem;
 // Runs `body` with a fresh context; returns the exit status (0 when it returned) and stderr.
 template <class F>
 std::pair<int, std::string> run_with_context(F&& body) {
-  std::ostringstream out, err;
-  std::istringstream in;
-  Io io{out, err, in, false, false};
-  Context ctx{io, std::nullopt, std::nullopt, std::nullopt};
-  int status = 0;
-  try {
-    body(ctx);
-  } catch (const Exit& exit) {
-    status = exit.status;
-  }
-  EXPECT_EQ(out.str(), "");
-  return {status, err.str()};
+  testing::Streams s;
+  int status = testing::status_of([&] { body(s.ctx); });
+  EXPECT_EQ(s.out.str(), "");
+  return {status, s.err.str()};
 }
 
 struct MediaCase {
@@ -142,7 +135,7 @@ TEST_F(LoadJsonArg, InlineAndFileValues) {
     SCOPED_TRACE(c.label);
     Json result;
     auto [status, err] = run_with_context(
-        [&](Context& ctx) { result = load_json_arg(ctx, c.value, "--object-story-spec"); });
+        [&](Context& ctx) { result = shared::load_json_arg(ctx, c.value, {.flag = "--object-story-spec"}); });
     if (c.error.empty()) {
       EXPECT_EQ(status, 0) << err;
       EXPECT_EQ(result.dump(), c.result);
@@ -161,7 +154,7 @@ TEST_F(LoadJsonArg, InlineAndFileValues) {
 
 TEST_F(LoadJsonArg, MessagesNameTheFlagTheCallerPassed) {
   auto [status, err] =
-      run_with_context([&](Context& ctx) { load_json_arg(ctx, "[]", "--asset-feed-spec"); });
+      run_with_context([&](Context& ctx) { shared::load_json_arg(ctx, "[]", {.flag = "--asset-feed-spec"}); });
   EXPECT_EQ(status, 2);
   EXPECT_EQ(err, "Error: --asset-feed-spec: expected a JSON object (e.g. '{...}').\n");
 }
@@ -170,20 +163,20 @@ TEST_F(LoadJsonArg, MessagesNameTheFlagTheCallerPassed) {
 TEST_F(LoadJsonArg, UnreadablePathIsReportedWithItsReason) {
   {
     auto [status, err] = run_with_context(
-        [&](Context& ctx) { load_json_arg(ctx, "@./specs/", "--degrees-of-freedom-spec"); });
+        [&](Context& ctx) { shared::load_json_arg(ctx, "@./specs/", {.flag = "--degrees-of-freedom-spec"}); });
     EXPECT_EQ(status, 2);
     EXPECT_EQ(err, "Error: --degrees-of-freedom-spec: cannot read file: specs (Is a directory)\n");
   }
   {
     auto [status, err] =
-        run_with_context([&](Context& ctx) { load_json_arg(ctx, "@", "--asset-feed-spec"); });
+        run_with_context([&](Context& ctx) { shared::load_json_arg(ctx, "@", {.flag = "--asset-feed-spec"}); });
     EXPECT_EQ(status, 2);
     EXPECT_EQ(err, "Error: --asset-feed-spec: cannot read file: . (Is a directory)\n");
   }
   if (::geteuid() != 0) {  // root reads whatever the mode bits say
     ::chmod("spec.txt", 0);
     auto [status, err] = run_with_context(
-        [&](Context& ctx) { load_json_arg(ctx, "@spec.txt", "--object-story-spec"); });
+        [&](Context& ctx) { shared::load_json_arg(ctx, "@spec.txt", {.flag = "--object-story-spec"}); });
     EXPECT_EQ(status, 2);
     EXPECT_EQ(err,
               "Error: --object-story-spec: cannot read file: spec.txt (Permission denied)\n");

@@ -1,4 +1,4 @@
-// The API client: one shared API object per session, built from the session's environment.
+// The API client: one connection per session, built from the session's environment.
 #include <gtest/gtest.h>
 
 #include "api/client.hpp"
@@ -20,49 +20,47 @@ TEST_F(ApiClient, MissingOrEmptyTokenIsRefused) {
     if (token) without["ACCESS_TOKEN"] = *token;
     Session session(without);
     try {
-      get_api();
+      session.get_api();
       FAIL();
     } catch (const MissingAccessToken& e) {
       EXPECT_STREQ(e.what(),
                    "No access token configured.\n"
                    "Set the ACCESS_TOKEN environment variable to a platform access token.");
     }
-    EXPECT_THROW(get_ad_account("1"), MissingAccessToken);
+    EXPECT_THROW(get_ad_account(session, "1"), MissingAccessToken);
   }
   EXPECT_TRUE(platform.requests().empty());
 }
 
-TEST_F(ApiClient, OneSharedApiPerSession) {
-  {
-    Session session(env);
-    sdk::Api& api = get_api();
-    EXPECT_EQ(&get_api(), &api);
-    EXPECT_EQ(sdk::Api::default_api(), &api);
-    EXPECT_EQ(api.base_url(), platform.base_url());
-    platform.put_object("c1", {{"name", "x"}});
-    EXPECT_EQ(sdk::Campaign("c1").api_get({"name"})["name"], "x");
-  }
-  EXPECT_EQ(sdk::Api::default_api(), nullptr);
-  EXPECT_THROW(get_api(), std::logic_error);
+TEST_F(ApiClient, OneConnectionPerSession) {
+  Session session(env);
+  sdk::Api& api = session.get_api();
+  EXPECT_EQ(&session.get_api(), &api);
+  EXPECT_EQ(api.base_url(), platform.base_url());
+  platform.put_object("c1", {{"name", "x"}});
+  EXPECT_EQ(sdk::Campaign("c1", api).api_get({"name"})["name"], "x");
 
-  Environment defaults{{"ACCESS_TOKEN", "t"}};
-  Session session(defaults);
-  EXPECT_EQ(get_api().base_url(), DEFAULT_API_URL);
-  EXPECT_THROW(Session{defaults}, std::logic_error);
+  // Sessions are independent: each builds its own connection from its own environment.
+  Session other(Environment{{"ACCESS_TOKEN", "t"}});
+  EXPECT_EQ(other.get_api().base_url(), DEFAULT_API_URL);
+  EXPECT_NE(&other.get_api(), &api);
 }
 
 TEST_F(ApiClient, RefusedAddressIsAConfigError) {
   env["ORVO_API_URL"] = "http://api.example.com/v1";
   Session session(env);
-  EXPECT_THROW(get_api(), ConfigError);
+  EXPECT_THROW(session.get_api(), ConfigError);
 }
 
 TEST_F(ApiClient, AdAccountGetsThePrefixWhenMissing) {
   Session session(env);
   const std::pair<std::string, std::string> cases[] = {
       {"1", "act_1"}, {"act_1", "act_1"}, {"ACT_1", "act_ACT_1"}, {"act1", "act_act1"}};
-  for (const auto& [given, id] : cases) EXPECT_EQ(get_ad_account(given).get_id(), id) << given;
-  EXPECT_EQ(sdk::Api::default_api(), &get_api());
+  for (const auto& [given, id] : cases) {
+    EXPECT_EQ(get_ad_account(session, given).get_id(), id) << given;
+    EXPECT_EQ(ad_account_node_id(given), id) << given;
+  }
+  EXPECT_EQ(ad_account_node_id(""), "");
   EXPECT_TRUE(platform.requests().empty());
 }
 
@@ -71,19 +69,19 @@ TEST_F(ApiClient, ResolvesTheBusiness) {
   platform.put_object("act_2", {{"name", "no business"}});
   Session session(env);
 
-  EXPECT_EQ(resolve_business_id("b1", "1"), "b1");
+  EXPECT_EQ(resolve_business_id(session, "b1", "1"), "b1");
   EXPECT_TRUE(platform.requests().empty());
 
-  EXPECT_EQ(resolve_business_id(std::nullopt, "1"), "b9");
-  EXPECT_EQ(resolve_business_id("", "act_1"), "b9");
+  EXPECT_EQ(resolve_business_id(session, std::nullopt, "1"), "b9");
+  EXPECT_EQ(resolve_business_id(session, "", "act_1"), "b9");
   auto log = platform.requests();
   ASSERT_EQ(log.size(), 2u);
   EXPECT_EQ(log[0].target, "/v1/act_1?fields=business");
 
-  EXPECT_EQ(resolve_business_id(std::nullopt, "2"), std::nullopt);
-  EXPECT_EQ(resolve_business_id(std::nullopt, std::nullopt), std::nullopt);
-  EXPECT_EQ(resolve_business_id("", ""), std::nullopt);
-  EXPECT_THROW(resolve_business_id(std::nullopt, "404"), sdk::TessalyRequestError);
+  EXPECT_EQ(resolve_business_id(session, std::nullopt, "2"), std::nullopt);
+  EXPECT_EQ(resolve_business_id(session, std::nullopt, std::nullopt), std::nullopt);
+  EXPECT_EQ(resolve_business_id(session, "", ""), std::nullopt);
+  EXPECT_THROW(resolve_business_id(session, std::nullopt, "404"), sdk::TessalyRequestError);
 }
 
 }  // namespace

@@ -54,7 +54,7 @@ TEST(SdkErrors, EveryBodyShapeGivesCodeMessageAndUserMessage) {
     SCOPED_TRACE(c.name);
     platform.fail_next_raw("GET", "/c1", c.status, c.body, "text/html");
     try {
-      Campaign("c1", &api).api_get({"name"});
+      Campaign("c1", api).api_get({"name"});
       ADD_FAILURE() << "no error";
     } catch (const TessalyRequestError& e) {
       EXPECT_EQ(e.http_status(), c.status);
@@ -85,9 +85,9 @@ TEST(SdkErrors, SuccessfulStatusWithAnUnusableBodyIsARequestError) {
     platform.fail_next_raw("GET", path, 200, body, "application/json");
     try {
       if (path == "/act_1")
-        Vaultra("act_1", &api).api_get({"name"});
+        Vaultra("act_1", api).api_get({"name"});
       else
-        Vaultra("act_1", &api).get_campaigns({"name"}).all();
+        Vaultra("act_1", api).get_campaigns({"name"}).all();
       ADD_FAILURE() << "taken for a success";
     } catch (const TessalyRequestError& e) {
       EXPECT_EQ(e.api_error_code(), "200");
@@ -101,7 +101,7 @@ TEST(SdkErrors, WrongTokenIsRefusedWithCode190) {
   platform.put_object("c1", Json::object());
   Api api{ApiConfig{platform.base_url(), "wrong"}};
   try {
-    Campaign("c1", &api).api_get({"name"});
+    Campaign("c1", api).api_get({"name"});
     FAIL();
   } catch (const TessalyRequestError& e) {
     EXPECT_EQ(e.api_error_code(), "190");
@@ -139,7 +139,7 @@ TEST(SdkTransport, RefusedConnectionIsATransportError) {
   }
   Api api{ApiConfig{"http://127.0.0.1:" + std::to_string(port) + "/v1", "tok"}};
   try {
-    Campaign("c1", &api).api_get({"name"});
+    Campaign("c1", api).api_get({"name"});
     FAIL();
   } catch (const TransportError& e) {
     EXPECT_EQ(e.host(), "127.0.0.1:" + std::to_string(port));
@@ -154,7 +154,7 @@ TEST(SdkTransport, ServerThatNeverAnswersIsAbandoned) {
   config.stall_timeout_seconds = 1;
   Api api{config};
   auto start = std::chrono::steady_clock::now();
-  EXPECT_THROW(Campaign("c1", &api).api_get({"name"}), TransportError);
+  EXPECT_THROW(Campaign("c1", api).api_get({"name"}), TransportError);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
 }
 
@@ -199,7 +199,7 @@ TEST(SdkApi, LoopbackRequestsBypassTheEnvironmentsProxy) {
   for (const char* name : names) setenv(name, proxy.c_str(), 1);
   Api api{ApiConfig{platform.base_url(), platform.access_token()}};
   std::string name;
-  EXPECT_NO_THROW(name = Campaign("c1", &api).api_get({"name"}).value("name", ""));
+  EXPECT_NO_THROW(name = Campaign("c1", api).api_get({"name"}).value("name", ""));
   for (const char* n : names) unsetenv(n);
   EXPECT_EQ(name, "direct");
 }

@@ -47,9 +47,9 @@ TEST(FakePlatformProgram, ServesTheSeedUntilInterrupted) {
   EXPECT_EQ(line.rfind("http://127.0.0.1:", 0), 0u) << line;
   if (!line.empty()) {
     Api api{ApiConfig{line, "tk"}};
-    EXPECT_EQ(Vaultra("act_1", &api).api_get({"name"})["name"], "Seeded");
+    EXPECT_EQ(Vaultra("act_1", api).api_get({"name"})["name"], "Seeded");
     std::vector<std::string> names;
-    for (const Json& record : Vaultra("act_1", &api).get_campaigns({"name"}))
+    for (const Json& record : Vaultra("act_1", api).get_campaigns({"name"}))
       names.push_back(record["name"]);
     EXPECT_EQ(names, (std::vector<std::string>{"six", "five"}));
   }

@@ -21,7 +21,7 @@ class SdkRequests : public ::testing::Test {
 };
 
 TEST_F(SdkRequests, ReadsRequestedFieldsInOrderWithId) {
-  Json record = Campaign("c1", &api).api_get({"status", "missing", "name"});
+  Json record = Campaign("c1", api).api_get({"status", "missing", "name"});
   EXPECT_EQ(record.dump(), R"({"status":"ACTIVE","name":"Spring","id":"c1"})");
   auto log = platform.requests();
   ASSERT_EQ(log.size(), 1u);
@@ -34,7 +34,7 @@ TEST_F(SdkRequests, ReadsRequestedFieldsInOrderWithId) {
 TEST_F(SdkRequests, EdgeReadFollowsEveryPageOverOneConnection) {
   for (int i = 0; i < 7; ++i)
     platform.add_child("act_1", "campaigns", {{"name", "c" + std::to_string(i)}});
-  Cursor cursor = Vaultra("act_1", &api).get_campaigns({"name"}, {{"limit", 3}});
+  Cursor cursor = Vaultra("act_1", api).get_campaigns({"name"}, {{"limit", 3}});
   EXPECT_TRUE(platform.requests().empty()) << "a cursor fetches nothing before it is read";
 
   std::vector<std::string> names;
@@ -53,7 +53,7 @@ TEST_F(SdkRequests, EdgeReadFollowsEveryPageOverOneConnection) {
 
 TEST_F(SdkRequests, ErrorOnALaterPageSurfacesFromIteration) {
   for (int i = 0; i < 4; ++i) platform.add_child("act_1", "campaigns", {{"name", "x"}});
-  Cursor cursor = Vaultra("act_1", &api).get_campaigns({"name"}, {{"limit", 2}});
+  Cursor cursor = Vaultra("act_1", api).get_campaigns({"name"}, {{"limit", 2}});
   auto it = cursor.begin();
   ++it;  // the second record of page 1: no request yet
   EXPECT_EQ(platform.requests().size(), 1u);
@@ -87,7 +87,7 @@ TEST_F(SdkRequests, FollowsOnlyLinksToTheSameHost) {
                                 {"paging", {{"cursors", {{"after", "c1"}}}, {"next", next}}}}
                                .dump(),
                            "application/json");
-    Cursor cursor = Vaultra("act_1", &api).get_campaigns({"name"}, {{"limit", 1}});
+    Cursor cursor = Vaultra("act_1", api).get_campaigns({"name"}, {{"limit", 1}});
     std::vector<Json> records = cursor.all();
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(records[1]["name"], "Spring");
@@ -110,7 +110,7 @@ TEST_F(SdkRequests, PagingThatCannotGoOnIsAnErrorNotATruncationOrALoop) {
   for (const auto& page : pages) {
     SCOPED_TRACE(page.dump());
     platform.serve_raw("GET", "/act_1/campaigns", 200, page.dump());
-    Cursor cursor = Vaultra("act_1", &api).get_campaigns({"name"});
+    Cursor cursor = Vaultra("act_1", api).get_campaigns({"name"});
     EXPECT_THROW(cursor.all(), TessalyRequestError);
   }
 }
@@ -126,9 +126,9 @@ TEST_F(SdkRequests, TokenTravelsOnlyInTheAuthorizationHeader) {
                           platform.access_token() + "&limit=5&after=c0"}}}}
           .dump(),
       "application/json");
-  EXPECT_EQ(Vaultra("act_1", &api).get_campaigns({}).all().size(), 1u);
-  Campaign("c1", &api).api_update({{"name", "x"}});
-  Campaign("c1", &api).api_get({"name"});
+  EXPECT_EQ(Vaultra("act_1", api).get_campaigns({}).all().size(), 1u);
+  Campaign("c1", api).api_update({{"name", "x"}});
+  Campaign("c1", api).api_get({"name"});
 
   auto log = platform.requests();
   ASSERT_EQ(log.size(), 4u);
@@ -144,8 +144,8 @@ TEST_F(SdkRequests, HostileIdentifiersStayOneSegment) {
     SCOPED_TRACE(id);
     platform.clear_log();
     platform.put_object(id, {{"name", "odd"}});
-    EXPECT_EQ(Node(id, &api).api_get({"name"})["id"], id);
-    EXPECT_EQ(Node(id, &api).edge("ads", {}).all().size(), 0u);
+    EXPECT_EQ(Node(id, api).api_get({"name"})["id"], id);
+    EXPECT_EQ(Node(id, api).edge("ads", {}).all().size(), 0u);
     auto log = platform.requests();
     ASSERT_EQ(log.size(), 2u);
     EXPECT_EQ(log[0].path, "/" + id);
@@ -167,7 +167,7 @@ TEST_F(SdkRequests, EncodesParametersOnTheWire) {
   const std::string expected =
       R"({"text":"a & b = c?/ é","count":"42","negative":"-7","ratio":"1.5","whole":"100",)"
       R"("flag":"true","off":"false","spec":"{\"b\":1,\"a\":[1,2]}","list":"[\"x\",\"y\"]"})";
-  Vaultra account("act_1", &api);
+  Vaultra account("act_1", api);
   account.create_campaign(params);              // form body
   account.get_campaigns({}, params).all();      // query
   account.delete_on("campaigns", params);       // query
@@ -177,13 +177,13 @@ TEST_F(SdkRequests, EncodesParametersOnTheWire) {
 }
 
 TEST_F(SdkRequests, CreatesUpdatesAndDeletes) {
-  Vaultra account("act_1", &api);
+  Vaultra account("act_1", api);
   Json created = account.create_campaign({{"name", "New"}, {"status", "PAUSED"}});
   std::string id = created["id"];
   EXPECT_EQ(platform.edge_ids("act_1", "campaigns"), std::vector<std::string>{id});
   EXPECT_EQ(platform.object(id)->value("name", ""), "New");
 
-  Campaign campaign(id, &api);
+  Campaign campaign(id, api);
   EXPECT_EQ(campaign.api_update(Json::object())["success"], true);  // an empty POST
   EXPECT_EQ(campaign.api_update({{"name", "Renamed"}})["success"], true);
   EXPECT_EQ(campaign.api_get({"name", "status"}).dump(),
@@ -191,7 +191,7 @@ TEST_F(SdkRequests, CreatesUpdatesAndDeletes) {
   EXPECT_EQ(campaign.api_delete()["success"], true);
   EXPECT_FALSE(platform.object(id));
 
-  AdsPixel pixel("px", &api);
+  AdsPixel pixel("px", api);
   platform.put_object("px", Json::object());
   pixel.delete_shared_accounts({{"account_id", "99"}, {"business", "b1"}});
   auto log = platform.requests();
@@ -214,13 +214,13 @@ TEST_F(SdkRequests, CreatesUpdatesAndDeletes) {
 TEST_F(SdkRequests, UnconfirmedChangeIsNotASuccess) {
   platform.serve_raw("POST", "/c1", 200, R"({"success":false})");
   platform.serve_raw("DELETE", "/c1", 200, R"({"success":false})");
-  EXPECT_THROW(Campaign("c1", &api).api_update({{"name", "x"}}), TessalyRequestError);
-  EXPECT_THROW(Campaign("c1", &api).api_delete(), TessalyRequestError);
+  EXPECT_THROW(Campaign("c1", api).api_update({{"name", "x"}}), TessalyRequestError);
+  EXPECT_THROW(Campaign("c1", api).api_delete(), TessalyRequestError);
 }
 
 TEST_F(SdkRequests, LargeFormBodiesArrive) {
   std::string spec(40000, 'x');
-  std::string id = Vaultra("act_1", &api).create_ad_creative({{"asset_feed_spec", spec}})["id"];
+  std::string id = Vaultra("act_1", api).create_ad_creative({{"asset_feed_spec", spec}})["id"];
   EXPECT_EQ(platform.object(id)->value("asset_feed_spec", ""), spec);
 }
 
@@ -244,22 +244,14 @@ TEST_F(SdkRequests, EmptyIdentifierIsRefusedBeforeAnyRequest) {
       EXPECT_STREQ(e.what(), "an empty identifier cannot address a platform object.");
     }
   };
-  refused([&] { Campaign("", &api).api_get({"name"}); });
-  refused([&] { Campaign("", &api).api_update({{"name", "x"}}); });
-  refused([&] { Campaign("", &api).api_delete(); });
-  refused([&] { ProductCatalog("", &api).get_products({"id"}); });
-  refused([&] { ProductCatalog("", &api).create_product({{"name", "x"}}); });
+  refused([&] { Campaign("", api).api_get({"name"}); });
+  refused([&] { Campaign("", api).api_update({{"name", "x"}}); });
+  refused([&] { Campaign("", api).api_delete(); });
+  refused([&] { ProductCatalog("", api).get_products({"id"}); });
+  refused([&] { ProductCatalog("", api).create_product({{"name", "x"}}); });
   refused([&] { api.call("GET", {"", "insights"}); });
-  refused([&] { AdImage("", &api).remote_create(); });
+  refused([&] { AdImage("", api).remote_create(); });
   EXPECT_TRUE(platform.requests().empty());
-}
-
-TEST_F(SdkRequests, ObjectsUseTheSharedApiOnlyWhenOneIsSet) {
-  Api::set_default(nullptr);
-  EXPECT_THROW(Campaign("c1").api_get({"name"}), std::logic_error);
-  Api::set_default(&api);
-  EXPECT_EQ(Campaign("c1").api_get({"name"})["name"], "Spring");
-  Api::set_default(nullptr);
 }
 
 }  // namespace

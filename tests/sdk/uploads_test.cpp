@@ -42,7 +42,7 @@ class SdkUploads : public ::testing::Test {
 
 TEST_F(SdkUploads, ImageArrivesWholeAndGivesItsHash) {
   const std::string content = binary_content();
-  AdImage image("act_7", &api);
+  AdImage image("act_7", api);
   image[AdImage::Field::filename] = write("Banner Ad.JPG", content);
   image.remote_create();
 
@@ -64,7 +64,7 @@ TEST_F(SdkUploads, ImageArrivesWholeAndGivesItsHash) {
 
 TEST_F(SdkUploads, VideoArrivesWholeWithItsNameAndGivesItsId) {
   const std::string content = binary_content();
-  AdVideo video("act_7", &api);
+  AdVideo video("act_7", api);
   video[AdVideo::Field::filepath] = write("clip.mp4", content);
   video[AdVideo::Field::name] = "Launch clip";
   video.remote_create();
@@ -81,10 +81,10 @@ TEST_F(SdkUploads, VideoArrivesWholeWithItsNameAndGivesItsId) {
 }
 
 TEST_F(SdkUploads, MissingFileFailsBeforeAnyRequest) {
-  AdImage image("act_7", &api);
+  AdImage image("act_7", api);
   image[AdImage::Field::filename] = (dir / "gone.png").string();
   EXPECT_THROW(image.remote_create(), std::runtime_error);
-  AdVideo video("act_7", &api);
+  AdVideo video("act_7", api);
   video[AdVideo::Field::filepath] = dir.string();  // a directory
   EXPECT_THROW(video.remote_create(), std::runtime_error);
   EXPECT_TRUE(platform.requests().empty());
@@ -102,7 +102,7 @@ TEST_F(SdkUploads, AnswerWithoutHashOrIdIsARequestError) {
   for (const auto& answer : image_answers) {
     SCOPED_TRACE(answer);
     platform.fail_next_raw("POST", "/act_7/adimages", 200, answer, "application/json");
-    AdImage image("act_7", &api);
+    AdImage image("act_7", api);
     image[AdImage::Field::filename] = image_file;
     EXPECT_THROW(image.remote_create(), TessalyRequestError);
   }
@@ -110,7 +110,7 @@ TEST_F(SdkUploads, AnswerWithoutHashOrIdIsARequestError) {
   for (const std::string answer : {R"({})", R"({"id":null})", R"({"id":""})"}) {
     SCOPED_TRACE(answer);
     platform.fail_next_raw("POST", "/act_7/advideos", 200, answer, "application/json");
-    AdVideo video("act_7", &api);
+    AdVideo video("act_7", api);
     video[AdVideo::Field::filepath] = video_file;
     EXPECT_THROW(video.remote_create(), TessalyRequestError);
   }

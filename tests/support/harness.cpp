@@ -105,4 +105,13 @@ Result run_binary(const std::vector<std::string>& args, const Environment& env,
   return r;
 }
 
+int status_of(const std::function<void()>& body) {
+  try {
+    body();
+  } catch (const Exit& exit) {
+    return exit.status;
+  }
+  return 0;
+}
+
 }  // namespace orvo::testing

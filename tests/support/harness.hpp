@@ -1,8 +1,11 @@
 #pragma once
 // Runs orvo in-process against a fresh fake platform.
+#include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "cli/context.hpp"
 #include "core/io.hpp"
 #include "fake_platform/fake_platform.hpp"
 
@@ -31,6 +34,18 @@ class Harness {
  private:
   fake::FakePlatform platform_;
 };
+
+// A context over string streams, for the pieces below the host; no session.
+struct Streams {
+  explicit Streams(const std::string& input = "") : in(input) {}
+  std::ostringstream out, err;
+  std::istringstream in;
+  Io io{out, err, in};
+  Context ctx{io, std::nullopt, std::nullopt, std::nullopt};
+};
+
+// The status a body ends the invocation with (0 when it returns).
+int status_of(const std::function<void()>& body);
 
 // Writes `content` to a new file in a fresh temporary directory and returns its path. The
 // directories go away when the test process ends.

@@ -1,12 +1,14 @@
 #pragma once
-// The one way each failure of a command is reported, and the confirmation prompt.
+// How a command reports its failures. A request refusal that no command catches reaches the
+// host, which prints the short report "API error (<code>): <message>" with status 4; commands
+// whose requests carry the platform's user message wrap them in `with_user_message`.
 #include <string>
 #include <utility>
 
 #include "cli/context.hpp"
 #include "sdk/sdk.hpp"
 
-namespace orvo::cli {
+namespace orvo::commands::shared {
 
 // echo_error(message), then end the invocation with `status`.
 [[noreturn]] void fail(Context& ctx, const std::string& message, int status = 2);
@@ -25,21 +27,16 @@ std::string api_error_text(const sdk::TessalyRequestError& error, ApiReport kind
 
 // echo_error(api_error_text(...)), then status 4.
 [[noreturn]] void api_error_report(Context& ctx, const sdk::TessalyRequestError& error,
-                                   ApiReport kind = ApiReport::Short);
+                                   ApiReport kind);
 
-// A guarded request region: runs `body`; a request error becomes the API error report
-// (status 4); every other error passes through.
+// Runs `body`; a request refusal becomes the report with the user message (status 4).
 template <class F>
-decltype(auto) guarded(Context& ctx, F&& body, ApiReport kind = ApiReport::Short) {
+decltype(auto) with_user_message(Context& ctx, F&& body) {
   try {
     return std::forward<F>(body)();
   } catch (const sdk::TessalyRequestError& error) {
-    api_error_report(ctx, error, kind);
+    api_error_report(ctx, error, ApiReport::WithUserMessage);
   }
 }
 
-// Asks "<question> [y/N]: " on stderr, reading stdin; y/yes accepts, n/no/empty declines,
-// anything else asks again. Declining or end of input prints "Aborted!" and ends with status 1.
-void confirm(Context& ctx, const std::string& question);
-
-}  // namespace orvo::cli
+}  // namespace orvo::commands::shared

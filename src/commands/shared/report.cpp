@@ -1,16 +1,9 @@
-#include "cli/report.hpp"
+#include "commands/shared/report.hpp"
 
-#include <istream>
-#include <ostream>
-
-#include "core/text.hpp"
 #include "cli/values.hpp"
 #include "output/output.hpp"
 
-namespace orvo::cli {
-
-using text::lower;
-using text::trim;
+namespace orvo::commands::shared {
 
 void fail(Context& ctx, const std::string& message, int status) {
   output::echo_error(ctx.io, message);
@@ -18,7 +11,7 @@ void fail(Context& ctx, const std::string& message, int status) {
 }
 
 const std::string& require_ad_account(Context& ctx) {
-  if (!non_empty(ctx.ad_account_id))
+  if (!cli::non_empty(ctx.ad_account_id))
     fail(ctx,
          "No ad account configured.\n"
          "Use --ad-account-id or set the AD_ACCOUNT_ID environment variable.",
@@ -39,27 +32,4 @@ void api_error_report(Context& ctx, const sdk::TessalyRequestError& error, ApiRe
   fail(ctx, api_error_text(error, kind), 4);
 }
 
-namespace {
-
-[[noreturn]] void abort_command(Context& ctx) {
-  ctx.io.err << "Aborted!\n";
-  ctx.io.err.flush();
-  throw Exit{1};
-}
-
-}  // namespace
-
-void confirm(Context& ctx, const std::string& question) {
-  for (;;) {
-    ctx.io.err << question << " [y/N]: ";
-    ctx.io.err.flush();
-    std::string line;
-    if (!std::getline(ctx.io.in, line)) abort_command(ctx);
-    std::string answer = lower(trim(line));
-    if (answer == "y" || answer == "yes") return;
-    if (answer == "n" || answer == "no" || answer.empty()) abort_command(ctx);
-    ctx.io.err << "Error: invalid input\n";
-  }
-}
-
-}  // namespace orvo::cli
+}  // namespace orvo::commands::shared

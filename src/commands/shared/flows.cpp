@@ -1,0 +1,107 @@
+#include "commands/shared/flows.hpp"
+
+#include <stdexcept>
+#include <utility>
+
+#include "api/client.hpp"
+#include "cli/prompt.hpp"
+#include "output/output.hpp"
+
+namespace orvo::commands::shared {
+
+api::Session& session(Context& ctx) {
+  if (!ctx.session) throw std::logic_error("a command ran without a session");
+  return *ctx.session;
+}
+
+sdk::Api& api(Context& ctx) { return session(ctx).get_api(); }
+
+sdk::Vaultra account_node(Context& ctx, const std::string& ad_account_id) {
+  return api::get_ad_account(session(ctx), ad_account_id);
+}
+
+std::optional<std::string> created_id(const sdk::Json& record) {
+  auto it = record.find("id");
+  if (it == record.end()) return std::nullopt;
+  if (it->is_string() && !it->get_ref<const std::string&>().empty())
+    return it->get<std::string>();
+  if (it->is_number_integer() || it->is_number_unsigned()) return output::cell_text(*it);
+  return std::nullopt;
+}
+
+std::string id_text(const sdk::Json& record) {
+  auto it = record.find("id");
+  return it == record.end() ? "None" : output::cell_text(*it);
+}
+
+void list(Context& ctx, const Resource& resource, const std::optional<std::string>& fields,
+          const std::function<sdk::Cursor(const sdk::Fields&)>& read) {
+  auto field_list = output::parse_fields(fields);
+  output::Rows rows;
+  for (auto& record : read(field_list.value_or(resource.fields))) rows.push_back(record);
+  output::render(ctx.io, rows, ctx.output_format(), field_list.value_or(resource.columns));
+}
+
+void get(Context& ctx, const Resource& resource, const std::string& id,
+         const std::optional<std::string>& fields) {
+  auto field_list = output::parse_fields(fields);
+  output::Rows rows;
+  rows.push_back(sdk::Node(id, api(ctx)).api_get(field_list.value_or(resource.fields)));
+  output::render(ctx.io, rows, ctx.output_format(), field_list.value_or(resource.columns));
+}
+
+void create_and_show(Context& ctx, const std::string& created, const std::string& name,
+                     const std::function<sdk::Json()>& create,
+                     const std::optional<std::string>& fields) {
+  sdk::Json record = with_user_message(ctx, create);
+  output::echo_success(ctx.io, created + " '" + name + "' (ID: " + id_text(record) + ")");
+
+  auto field_list = output::parse_fields(fields);
+  std::optional<output::Columns> columns;
+  // An answer without an id leaves nothing to read back: the record is shown as received.
+  if (auto id = created_id(record); field_list && id) {
+    record = sdk::Node(*id, api(ctx)).api_get(*field_list);
+    columns = field_list;
+  }
+  output::Rows rows;
+  rows.push_back(std::move(record));
+  output::render(ctx.io, rows, ctx.output_format(), columns);
+}
+
+void update_and_show(Context& ctx, const Resource& resource, const std::string& id,
+                     const sdk::Params& params, const std::string& updated, ReadBack read_back,
+                     ApiReport report) {
+  sdk::Node node(id, api(ctx));
+  if (report == ApiReport::WithUserMessage)
+    with_user_message(ctx, [&] { node.api_update(params); });
+  else
+    node.api_update(params);
+  output::echo_success(ctx.io, updated);
+
+  // The change is made; a failed read-back only changes what there is to show.
+  output::Rows rows;
+  try {
+    rows.push_back(node.api_get(resource.fields));
+  } catch (const sdk::TessalyRequestError&) {
+    if (read_back == ReadBack::Quiet) return;
+    rows.push_back(params);
+  }
+  output::render(ctx.io, rows, ctx.output_format(), resource.columns);
+}
+
+std::string name_or_id(const sdk::Json& record, const std::string& id) {
+  auto it = record.find("name");
+  return it == record.end() ? id : output::cell_text(*it);
+}
+
+void delete_with_confirmation(Context& ctx, const std::string& id, bool force,
+                              const Deletion& deletion) {
+  sdk::Node node(id, api(ctx));
+  std::string label = deletion.label(node.api_get(deletion.label_fields), id);
+  const std::string what = deletion.noun + " '" + label + "' (" + id + ")";
+  if (!force) cli::confirm(ctx, "Delete " + what + "?" + deletion.consequence);
+  node.api_delete();
+  output::echo_success(ctx.io, "Deleted " + what + ".");
+}
+
+}  // namespace orvo::commands::shared
