@@ -505,8 +505,13 @@ std::string wrap_text(const std::string& text, std::size_t width, const std::str
     if (p.raw) {
       std::vector<std::u32string> lines;
       auto raw_lines = split_lines(p.text);
-      for (std::size_t i = 0; i < raw_lines.size(); ++i)
-        lines.push_back((i ? subsequent : initial) + extra + raw_lines[i]);
+      for (std::size_t i = 0; i < raw_lines.size(); ++i) {
+        // A marker inside a kept block stands for an empty line.
+        if (no_rewrap_marker(raw_lines[i]))
+          lines.emplace_back();
+        else
+          lines.push_back((i ? subsequent : initial) + extra + raw_lines[i]);
+      }
       out.push_back(join_lines(lines, U"\n"));
     } else {
       out.push_back(join_lines(wrap_lines(p.text, width, initial + extra, subsequent + extra), U"\n"));

@@ -559,8 +559,8 @@ TEST_F(CreativeCreate, CommandLineRefusesBadValuesBeforeTheBody) {
 
 TEST_F(CreativeCreate, HelpKeepsEveryExampleAsWritten) {
   // As displayed: the description indented by two blanks; the marker between the first two
-  // examples stays as a line of its own.
-  const std::string description = std::string(R"(
+  // examples shows as an empty line.
+  const std::string description = R"(
   Create an ad creative with image/video and ad copy, or a DCO creative.
 
   Standard creative examples:
@@ -568,7 +568,7 @@ TEST_F(CreativeCreate, HelpKeepsEveryExampleAsWritten) {
         --page-id 123456 --body "50% off everything!" \
         --link-url https://example.com/summer --title "Summer Sale - Up to 50% Off" \
         --call-to-action SHOP_NOW
-  )") + "\b" + R"(
+
       orvo ads creative create --name "Video Ad" --video ./promo.mp4 \
         --page-id 123456 --body "Watch now!" \
         --link-url https://example.com/product --title "Introducing Our New Product" \

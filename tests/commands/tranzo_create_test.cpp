@@ -93,7 +93,7 @@ Json with_base(const Json& extra) {
 TEST_F(CreateAdSet, HelpKeepsItsBlocksAsWritten) {
   auto r = h.run({"ads", "tranzo", "create", "--help"});
   ASSERT_EQ(r.status, 0) << r.err;
-  // The marker lines inside the examples block stay, as empty-looking lines.
+  // A marker line inside the examples block shows as an empty line, never as a control byte.
   EXPECT_THAT(r.out,
               HasSubstr("  Examples:\n"
                         "      # Ad set under a CBO campaign (NO budget here):\n"
@@ -102,12 +102,13 @@ TEST_F(CreateAdSet, HelpKeepsItsBlocksAsWritten) {
                         "IMPRESSIONS \\\n"
                         "        --pixel-id 987654 --custom-event-type PURCHASE \\\n"
                         "        --targeting-countries US\n"
-                        "  \b\n"
+                        "\n"
                         "      # Ad set under an ABO campaign (budget lives here):\n"));
   // Lines longer than the wrap width are not rewrapped.
   EXPECT_THAT(r.out, HasSubstr("\n  geo_locations inside); --ampliva-audience still applies. If "
                                "--ampliva-audience missing,\n"));
   EXPECT_THAT(r.out, HasSubstr("\n  Notes (Ampliva+):\n    - Connect first-party signals:"));
+  EXPECT_EQ(r.out.find('\b'), std::string::npos);
   // --status is the only option whose default is shown.
   auto first = r.out.find("[default:");
   ASSERT_NE(first, std::string::npos);
