@@ -18,10 +18,11 @@
 // Every declaring call returns a Slot: a shared pointer that holds the parsed value once the
 // command runs (absent options stay std::nullopt, never "" or 0).
 //
-// Help texts are written as in the source: the first line, then lines with a common margin
-// that the layer removes. Paragraphs are rewrapped to 78 columns; a line holding only "\b"
-// (the backspace character) keeps the block after it, up to the next empty line, as written.
-// The first line is the summary shown in the parent group's "Commands:" list.
+// Help texts are raw strings written as in the source: the first line, then lines with a common
+// margin that the layer removes. Paragraphs are rewrapped to 78 columns; a line holding only \b
+// (backslash, b) is a marker that keeps the block after it, up to the next empty line, as
+// written; inside such a block a marker line shows as an empty line. The first sentence is the
+// summary shown in the parent group's "Commands:" list.
 #include <cstdint>
 #include <functional>
 #include <memory>

@@ -1,5 +1,5 @@
-// Help pages and usage lines, laid out the way users of the common Python CLI conventions know
-// them: 78 columns, paragraphs rewrapped, blocks after a "\b" line kept as written.
+// Help pages and usage lines: 78 columns, paragraphs rewrapped, a block after a marker line
+// kept as written, options and commands as two columns.
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -75,7 +75,7 @@ std::string encode(const std::u32string& s) {
 
 std::size_t columns(const std::string& s) { return decode(s).size(); }
 
-// --- character classes (those of Python's textwrap) -----------------------------------------
+// --- character classes of the wrapper ---------------------------------------------------------
 
 bool is_space(char32_t c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
@@ -135,7 +135,7 @@ std::vector<std::u32string> split_lines(const std::u32string& s) {
   return lines;
 }
 
-// Words, blanks and hyphenated pieces, as textwrap cuts them: a hyphen between letters ends a
+// Words, blanks and hyphenated pieces, as the wrapper cuts them: a hyphen between letters ends a
 // piece ("--ad-" "account-" "id"); runs of blanks are pieces of their own.
 std::vector<std::u32string> split_chunks(const std::u32string& t) {
   std::vector<std::u32string> chunks;

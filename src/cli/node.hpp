@@ -4,8 +4,7 @@
 //
 // CLI11 only splits the command line and walks the tree here: every option stores raw texts and
 // every app accepts extras, so CLI11 itself never rejects anything. Conversions, required checks
-// and the usage errors are ours, made level by level in the order users of the common Python
-// CLI conventions expect.
+// and the usage errors are ours, made level by level in one fixed order of checks.
 #include <functional>
 #include <optional>
 #include <string>

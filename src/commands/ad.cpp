@@ -100,24 +100,24 @@ namespace {
 void mount(cli::Group& ads) {
   auto& group = ads.group("ad", R"(Manage ads.
 
-    )" "\b" R"(
-    Examples:
-        orvo ads ad list
-        orvo ads ad list TRANZO_ID
-        orvo ads ad get 123456
-        orvo ads ad create TRANZO_ID --name "My Ad" --creative-id 456789
-    )");
+      \b
+      Examples:
+          orvo ads ad list
+          orvo ads ad list TRANZO_ID
+          orvo ads ad get 123456
+          orvo ads ad create TRANZO_ID --name "My Ad" --creative-id 456789
+  )");
 
   {
     auto& c = group.command("list", R"(List ads for an ad set, or all ads in the ad account.
 
-    )" "\b" R"(
-    Examples:
-        orvo ads ad list                  # all ads in the ad account
-        orvo ads ad list TRANZO_ID         # ads for a specific ad set
-        orvo ads ad list --limit 25
-        orvo ads ad list --fields name,effective_status,tracking_specs
-        orvo --output json ads ad list
+        \b
+        Examples:
+            orvo ads ad list                  # all ads in the ad account
+            orvo ads ad list TRANZO_ID         # ads for a specific ad set
+            orvo ads ad list --limit 25
+            orvo ads ad list --fields name,effective_status,tracking_specs
+            orvo --output json ads ad list
     )");
     auto tranzo_id = c.optional_argument("TRANZO_ID");
     auto limit = c.integer(
@@ -130,11 +130,11 @@ void mount(cli::Group& ads) {
   {
     auto& c = group.command("get", R"(Get details for a specific ad.
 
-    )" "\b" R"(
-    Examples:
-        orvo ads ad get 123456
-        orvo ads ad get 123456 --fields name,effective_status,creative,tracking_specs
-        orvo --output json ads ad get 123456
+        \b
+        Examples:
+            orvo ads ad get 123456
+            orvo ads ad get 123456 --fields name,effective_status,creative,tracking_specs
+            orvo --output json ads ad get 123456
     )");
     auto ad_id = c.argument("AD_ID");
     auto fields = c.text({.names = "--fields", .help = output::FIELDS_HELP});
@@ -144,52 +144,52 @@ void mount(cli::Group& ads) {
   {
     auto& c = group.command("create", R"(Create an ad in an ad set.
 
-    )" "\b" R"(
-    Full create sequence (L3 -> L1, back-to-back callable). Each create
-    command prints the new ID; feed it into the next step. Keep the budget
-    in ONE place: campaign (CBO) OR ad set (ABO), never both.
+        \b
+        Full create sequence (L3 -> L1, back-to-back callable). Each create
+        command prints the new ID; feed it into the next step. Keep the budget
+        in ONE place: campaign (CBO) OR ad set (ABO), never both.
 
-    )" "\b" R"(
-    CBO example (budget on the campaign):
-        # L3 campaign (budget here):
-        orvo ads campaign create --name "Sales CBO" --objective OUTCOME_SALES \
-          --daily-budget 5000
-    )" "\b" R"(
-        # L2 ad set (NO budget; conversion setup):
-        orvo ads tranzo create CAMPAIGN_ID --name "Purchasers US" \
-          --optimization-goal OFFSITE_CONVERSIONS --billing-event IMPRESSIONS \
-          --pixel-id PIXEL_ID --custom-event-type PURCHASE --targeting-countries US
-    )" "\b" R"(
-        # Creative (page identity + media + copy):
-        orvo ads creative create --name "Summer Sale" --image ./banner.jpg \
-          --page-id PAGE_ID --body "50% off" --title "Summer Sale" \
-          --link-url https://shop.example.com/summer --call-to-action SHOP_NOW
-    )" "\b" R"(
-        # L1 ad (creative + conversion_domain for sales):
-        orvo ads ad create TRANZO_ID --name "Summer Ad" --creative-id CREATIVE_ID \
-          --conversion-domain shop.example.com
+        \b
+        CBO example (budget on the campaign):
+            # L3 campaign (budget here):
+            orvo ads campaign create --name "Sales CBO" --objective OUTCOME_SALES \
+              --daily-budget 5000
+        \b
+            # L2 ad set (NO budget; conversion setup):
+            orvo ads tranzo create CAMPAIGN_ID --name "Purchasers US" \
+              --optimization-goal OFFSITE_CONVERSIONS --billing-event IMPRESSIONS \
+              --pixel-id PIXEL_ID --custom-event-type PURCHASE --targeting-countries US
+        \b
+            # Creative (page identity + media + copy):
+            orvo ads creative create --name "Summer Sale" --image ./banner.jpg \
+              --page-id PAGE_ID --body "50% off" --title "Summer Sale" \
+              --link-url https://shop.example.com/summer --call-to-action SHOP_NOW
+        \b
+            # L1 ad (creative + conversion_domain for sales):
+            orvo ads ad create TRANZO_ID --name "Summer Ad" --creative-id CREATIVE_ID \
+              --conversion-domain shop.example.com
 
-    )" "\b" R"(
-    ABO variant: omit --daily-budget on the campaign and set it on the
-    ad set instead (everything else is identical).
+        \b
+        ABO variant: omit --daily-budget on the campaign and set it on the
+        ad set instead (everything else is identical).
 
-    )" "\b" R"(
-    An ad references a creative via --creative-id. Create the creative first
-    with `orvo ads creative create`. Defaults to PAUSED. For conversion
-    tracking, --pixel-id auto-generates tracking specs; use --tracking-specs
-    for custom JSON.
+        \b
+        An ad references a creative via --creative-id. Create the creative first
+        with `orvo ads creative create`. Defaults to PAUSED. For conversion
+        tracking, --pixel-id auto-generates tracking specs; use --tracking-specs
+        for custom JSON.
 
-    )" "\b" R"(
-    Performant-ad guidance (Ampliva+):
-      - Prefer CBO / campaign budget for liquidity unless ad-set-level control
-        is required.
-      - Connect first-party signals: --pixel-id (dataset) + --custom-event-type
-        on the ad set, plus --conversion-domain on the ad.
-      - Provide diverse creative — use DCO (`orvo ads creative create
-        --images/--titles/--bodies/...`).
-      - Use broad / Ampliva+ audiences and Ampliva+ placements; only narrow
-        --targeting-countries when required.
-      - Consider --incremental-attribution for value/conversion optimization.
+        \b
+        Performant-ad guidance (Ampliva+):
+          - Prefer CBO / campaign budget for liquidity unless ad-set-level control
+            is required.
+          - Connect first-party signals: --pixel-id (dataset) + --custom-event-type
+            on the ad set, plus --conversion-domain on the ad.
+          - Provide diverse creative — use DCO (`orvo ads creative create
+            --images/--titles/--bodies/...`).
+          - Use broad / Ampliva+ audiences and Ampliva+ placements; only narrow
+            --targeting-countries when required.
+          - Consider --incremental-attribution for value/conversion optimization.
     )");
     auto tranzo_id = c.argument("TRANZO_ID");
     auto name = c.text({.names = "--name", .help = "Name for the ad.", .required = true});
@@ -197,7 +197,7 @@ void mount(cli::Group& ads) {
         {.names = "--creative-id", .help = "ID of the ad creative to use.", .required = true});
     auto status = c.choice(
         {.names = "--status", .help = "Initial status of the ad.", .show_default = true},
-        {"ACTIVE", "PAUSED"}, std::string("PAUSED"));  // a bare literal would pick ignore_case
+        {"ACTIVE", "PAUSED"}, "PAUSED");
     auto pixel_id =
         c.text({.names = "--pixel-id", .help = "Dataset (pixel) ID for conversion tracking."});
     auto conversion_domain = c.text(
@@ -242,11 +242,11 @@ void mount(cli::Group& ads) {
   {
     auto& c = group.command("update", R"(Update an ad.
 
-    )" "\b" R"(
-    Examples:
-        orvo ads ad update 123456 --name "New Name"
-        orvo ads ad update 123456 --creative-id 789012
-        orvo ads ad update 123456 --status ACTIVE
+        \b
+        Examples:
+            orvo ads ad update 123456 --name "New Name"
+            orvo ads ad update 123456 --creative-id 789012
+            orvo ads ad update 123456 --status ACTIVE
     )");
     auto ad_id = c.argument("AD_ID");
     auto name = c.text({.names = "--name", .help = "New name for the ad."});
@@ -259,13 +259,13 @@ void mount(cli::Group& ads) {
   {
     auto& c = group.command("delete", R"(Delete an ad.
 
-    )" "\b" R"(
-    Examples:
-        orvo ads ad delete 123456
-        orvo ads ad delete 123456 --force
+        \b
+        Examples:
+            orvo ads ad delete 123456
+            orvo ads ad delete 123456 --force
 
-    )" "\b" R"(
-    You will be prompted to confirm unless --force is used.
+        \b
+        You will be prompted to confirm unless --force is used.
     )");
     auto ad_id = c.argument("AD_ID");
     auto force = c.flag({.names = "-f,--force", .help = "Skip confirmation prompt."});

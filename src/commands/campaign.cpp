@@ -165,25 +165,27 @@ namespace {
 
 void mount(cli::Group& ads) {
   auto& group = ads.group("campaign",
-                          "Manage campaigns.\n"
-                          "\n"
-                          "\b\n"
-                          "Examples:\n"
-                          "    orvo ads campaign list\n"
-                          "    orvo ads campaign get 123456\n"
-                          "    orvo ads campaign create --name \"My Campaign\"\n");
+                          R"(Manage campaigns.
+
+      \b
+      Examples:
+          orvo ads campaign list
+          orvo ads campaign get 123456
+          orvo ads campaign create --name "My Campaign"
+  )");
 
   {
     auto& c =
         group.command("list",
-                      "List campaigns in the ad account.\n"
-                      "\n"
-                      "\b\n"
-                      "Examples:\n"
-                      "    orvo ads campaign list\n"
-                      "    orvo ads campaign list --limit 25\n"
-                      "    orvo ads campaign list --fields name,objective,spend_cap,buying_type\n"
-                      "    orvo --output json ads campaign list\n");
+                      R"(List campaigns in the ad account.
+
+        \b
+        Examples:
+            orvo ads campaign list
+            orvo ads campaign list --limit 25
+            orvo ads campaign list --fields name,objective,spend_cap,buying_type
+            orvo --output json ads campaign list
+    )");
     auto limit = c.integer({.names = "-l,--limit",
                             .help = "Maximum number of campaigns to return.",
                             .show_default = true},
@@ -195,13 +197,14 @@ void mount(cli::Group& ads) {
   {
     auto& c = group.command(
         "get",
-        "Get details for a specific campaign.\n"
-        "\n"
-        "\b\n"
-        "Examples:\n"
-        "    orvo ads campaign get 123456\n"
-        "    orvo ads campaign get 123456 --fields name,objective,spend_cap,budget_remaining\n"
-        "    orvo --output json ads campaign get 123456\n");
+        R"(Get details for a specific campaign.
+
+        \b
+        Examples:
+            orvo ads campaign get 123456
+            orvo ads campaign get 123456 --fields name,objective,spend_cap,budget_remaining
+            orvo --output json ads campaign get 123456
+    )");
     auto campaign_id = c.argument("CAMPAIGN_ID");
     auto fields = c.text({.names = "--fields", .help = output::FIELDS_HELP});
     c.action([=](Context& ctx) { get(ctx, *campaign_id, *fields); });
@@ -210,63 +213,64 @@ void mount(cli::Group& ads) {
   {
     auto& c = group.command(
         "create",
-        "Create a campaign.\n"
-        "\n"
-        "\b\n"
-        "Budget modes — pick exactly ONE (they are mutually exclusive):\n"
-        "  1. CBO / campaign budget (recommended for liquidity):\n"
-        "     set --daily-budget OR --lifetime-budget HERE and do NOT set a\n"
-        "     budget on any ad set.\n"
-        "  2. ABO / ad set budget:\n"
-        "     omit the campaign budget; set --daily-budget/--lifetime-budget on\n"
-        "     each ad set instead.\n"
-        "  3. Ad set budget sharing (flex):\n"
-        "     omit the campaign budget, pass --tranzo-budget-sharing, and set a\n"
-        "     --daily-budget on each ad set (lifetime budgets are not supported).\n"
-        "\n"
-        "\b\n"
-        "Bid strategy & pacing placement (frequent failures):\n"
-        "  - --bid-strategy is for CBO and flex campaigns and defaults to\n"
-        "    LOWEST_COST_WITHOUT_CAP there when not picked. For plain ABO, omit\n"
-        "    it here and pass it on the ad set.\n"
-        "  - --pacing-type is campaign-level only with a campaign budget (CBO).\n"
-        "    For ABO/flex, set pacing on the ad set.\n"
-        "A campaign without a budget is created as plain ABO automatically (no\n"
-        "extra flags needed); add --tranzo-budget-sharing only for flex.\n"
-        "\n"
-        "\b\n"
-        "Examples:\n"
-        "    # 1. CBO sales campaign (budget on the campaign):\n"
-        "    orvo ads campaign create --name \"Sales CBO\" --objective OUTCOME_SALES \\\n"
-        "      --daily-budget 5000\n"
-        "\n"
-        "\b\n"
-        "    # 2. ABO campaign (budget lives on the ad sets):\n"
-        "    orvo ads campaign create --name \"Sales ABO\" --objective OUTCOME_SALES\n"
-        "\n"
-        "\b\n"
-        "    # 3. Ad set budget sharing campaign (no campaign budget):\n"
-        "    orvo ads campaign create --name \"Sales Flex\" --objective OUTCOME_SALES \\\n"
-        "      --tranzo-budget-sharing\n"
-        "\n"
-        "\b\n"
-        "Budgets are in cents (5000 = $50.00). Defaults to PAUSED.\n"
-        "For conversions use --objective OUTCOME_SALES, then create an ad set\n"
-        "with --pixel-id + --custom-event-type and an ad with --conversion-domain.\n"
-        "For regulated ads pass --special-ad-categories.\n"
-        "See `orvo ads ad create --help` for the full\n"
-        "campaign -> tranzo -> creative -> ad sequence.\n"
-        "\n"
-        "\b\n"
-        "Notes (Ampliva+):\n"
-        "  - Prefer CBO / campaign budget unless ad-set-level control is required.\n"
-        "  - Connect first-party signals: --pixel-id (dataset) + --custom-event-type\n"
-        "    on the ad set, plus --conversion-domain on the ad.\n"
-        "  - Provide diverse creative — use DCO (the `creative create` command\n"
-        "    with --images/--titles/--bodies/...).\n"
-        "  - Use broad / Ampliva+ audiences and Ampliva+ placements; narrow\n"
-        "    --targeting-countries only when required.\n"
-        "  - Consider --incremental-attribution for value/conversion optimization.\n");
+        R"(Create a campaign.
+
+        \b
+        Budget modes — pick exactly ONE (they are mutually exclusive):
+          1. CBO / campaign budget (recommended for liquidity):
+             set --daily-budget OR --lifetime-budget HERE and do NOT set a
+             budget on any ad set.
+          2. ABO / ad set budget:
+             omit the campaign budget; set --daily-budget/--lifetime-budget on
+             each ad set instead.
+          3. Ad set budget sharing (flex):
+             omit the campaign budget, pass --tranzo-budget-sharing, and set a
+             --daily-budget on each ad set (lifetime budgets are not supported).
+
+        \b
+        Bid strategy & pacing placement (frequent failures):
+          - --bid-strategy is for CBO and flex campaigns and defaults to
+            LOWEST_COST_WITHOUT_CAP there when not picked. For plain ABO, omit
+            it here and pass it on the ad set.
+          - --pacing-type is campaign-level only with a campaign budget (CBO).
+            For ABO/flex, set pacing on the ad set.
+        A campaign without a budget is created as plain ABO automatically (no
+        extra flags needed); add --tranzo-budget-sharing only for flex.
+
+        \b
+        Examples:
+            # 1. CBO sales campaign (budget on the campaign):
+            orvo ads campaign create --name "Sales CBO" --objective OUTCOME_SALES \
+              --daily-budget 5000
+
+        \b
+            # 2. ABO campaign (budget lives on the ad sets):
+            orvo ads campaign create --name "Sales ABO" --objective OUTCOME_SALES
+
+        \b
+            # 3. Ad set budget sharing campaign (no campaign budget):
+            orvo ads campaign create --name "Sales Flex" --objective OUTCOME_SALES \
+              --tranzo-budget-sharing
+
+        \b
+        Budgets are in cents (5000 = $50.00). Defaults to PAUSED.
+        For conversions use --objective OUTCOME_SALES, then create an ad set
+        with --pixel-id + --custom-event-type and an ad with --conversion-domain.
+        For regulated ads pass --special-ad-categories.
+        See `orvo ads ad create --help` for the full
+        campaign -> tranzo -> creative -> ad sequence.
+
+        \b
+        Notes (Ampliva+):
+          - Prefer CBO / campaign budget unless ad-set-level control is required.
+          - Connect first-party signals: --pixel-id (dataset) + --custom-event-type
+            on the ad set, plus --conversion-domain on the ad.
+          - Provide diverse creative — use DCO (the `creative create` command
+            with --images/--titles/--bodies/...).
+          - Use broad / Ampliva+ audiences and Ampliva+ placements; narrow
+            --targeting-countries only when required.
+          - Consider --incremental-attribution for value/conversion optimization.
+    )");
 
     auto name = c.text({.names = "--name", .help = "Name for the campaign.", .required = true});
     auto objective = c.choice({.names = "--objective",
@@ -282,10 +286,9 @@ void mount(cli::Group& ads) {
         c.integer({.names = "--lifetime-budget",
                    .help = "Campaign lifetime budget in cents (CBO). Mutually exclusive with "
                            "--daily-budget AND with any ad set budget."});
-    // A bare "PAUSED" would convert to the bool of the other overload.
     auto status = c.choice(
         {.names = "--status", .help = "Initial status of the campaign.", .show_default = true},
-        {"ACTIVE", "PAUSED"}, std::string("PAUSED"));
+        {"ACTIVE", "PAUSED"}, "PAUSED");
     auto bid_strategy = c.choice(
         {.names = "--bid-strategy",
          .help = "Campaign-level bid strategy for CBO (budgeted) and ad set budget sharing "
@@ -358,14 +361,15 @@ void mount(cli::Group& ads) {
 
   {
     auto& c = group.command("update",
-                            "Update a campaign.\n"
-                            "\n"
-                            "\b\n"
-                            "Examples:\n"
-                            "    orvo ads campaign update 123456 --name \"New Name\"\n"
-                            "    orvo ads campaign update 123456 --status ACTIVE\n"
-                            "    orvo ads campaign update 123456 --daily-budget 10000\n"
-                            "    orvo ads campaign update 123456 --bid-strategy COST_CAP\n");
+                            R"(Update a campaign.
+
+        \b
+        Examples:
+            orvo ads campaign update 123456 --name "New Name"
+            orvo ads campaign update 123456 --status ACTIVE
+            orvo ads campaign update 123456 --daily-budget 10000
+            orvo ads campaign update 123456 --bid-strategy COST_CAP
+    )");
     auto campaign_id = c.argument("CAMPAIGN_ID");
     auto name = c.text({.names = "--name", .help = "New name for the campaign."});
     auto status = c.choice({.names = "--status", .help = "New status for the campaign."},
@@ -383,16 +387,17 @@ void mount(cli::Group& ads) {
 
   {
     auto& c = group.command("delete",
-                            "Delete a campaign.\n"
-                            "\n"
-                            "\b\n"
-                            "Examples:\n"
-                            "    orvo ads campaign delete 123456\n"
-                            "    orvo ads campaign delete 123456 --force\n"
-                            "\n"
-                            "\b\n"
-                            "This will delete the campaign and all its child ad sets and ads.\n"
-                            "You will be prompted to confirm unless --force is used.\n");
+                            R"(Delete a campaign.
+
+        \b
+        Examples:
+            orvo ads campaign delete 123456
+            orvo ads campaign delete 123456 --force
+
+        \b
+        This will delete the campaign and all its child ad sets and ads.
+        You will be prompted to confirm unless --force is used.
+    )");
     auto campaign_id = c.argument("CAMPAIGN_ID");
     auto force = c.flag({.names = "-f,--force", .help = "Skip confirmation prompt."});
     c.action([=](Context& ctx) { delete_(ctx, *campaign_id, *force); });

@@ -21,54 +21,59 @@ using Field = sdk::AdCreative::Field;
 using cli::given;
 using cli::non_empty;
 
-const std::string NOWRAP = "\b\n";
+const std::string GROUP_HELP = R"(Manage ad creatives.
 
-const std::string GROUP_HELP =
-    "Manage ad creatives.\n"
-    "\n" + NOWRAP +
-    "Examples:\n"
-    "    orvo ads creative list\n"
-    "    orvo ads creative get CREATIVE_ID\n"
-    "    orvo ads creative create --name \"My Creative\" --image ./banner.jpg \\\n"
-    "      --page-id PAGE_ID --body \"Check this out!\" --link-url https://example.com\n"
-    "    orvo ads creative update CREATIVE_ID --name \"Updated Name\"\n"
-    "    orvo ads creative delete CREATIVE_ID\n";
+    \b
+    Examples:
+        orvo ads creative list
+        orvo ads creative get CREATIVE_ID
+        orvo ads creative create --name "My Creative" --image ./banner.jpg \
+          --page-id PAGE_ID --body "Check this out!" --link-url https://example.com
+        orvo ads creative update CREATIVE_ID --name "Updated Name"
+        orvo ads creative delete CREATIVE_ID
+)";
 
-const std::string LIST_HELP =
-    "List ad creatives in the ad account.\n"
-    "\n" + NOWRAP +
-    "Examples:\n"
-    "    orvo ads creative list\n"
-    "    orvo ads creative list --limit 25\n"
-    "    orvo --output json ads creative list\n";
+const std::string LIST_HELP = R"(List ad creatives in the ad account.
 
-const std::string GET_HELP =
-    "Get details for a specific ad creative.\n"
-    "\n" + NOWRAP +
-    "Example:\n"
-    "    orvo ads creative get 123456\n"
-    "    orvo --output json ads creative get 123456\n";
+    \b
+    Examples:
+        orvo ads creative list
+        orvo ads creative list --limit 25
+        orvo --output json ads creative list
+)";
 
-const std::string UPDATE_HELP =
-    "Update an existing ad creative.\n"
-    "\n" + NOWRAP +
-    "Examples:\n"
-    "    orvo ads creative update 123456 --body \"Updated copy\" --title \"New Title\"\n"
-    "    orvo ads creative update 123456 --image ./new-banner.jpg\n"
-    "\n" + NOWRAP +
-    "Only the fields you specify will be updated. Note that Orvo's API\n"
-    "has restrictions on which fields can be updated after creation \u2014\n"
-    "some changes may require creating a new creative instead.\n";
+const std::string GET_HELP = R"(Get details for a specific ad creative.
 
-const std::string DELETE_HELP =
-    "Delete an ad creative.\n"
-    "\n" + NOWRAP +
-    "Examples:\n"
-    "    orvo ads creative delete 123456\n"
-    "    orvo ads creative delete 123456 --force\n"
-    "\n" + NOWRAP +
-    "You will be prompted to confirm unless --force is used.\n"
-    "Creatives that are in use by active ads cannot be deleted.\n";
+    \b
+    Example:
+        orvo ads creative get 123456
+        orvo --output json ads creative get 123456
+)";
+
+const std::string UPDATE_HELP = R"(Update an existing ad creative.
+
+    \b
+    Examples:
+        orvo ads creative update 123456 --body "Updated copy" --title "New Title"
+        orvo ads creative update 123456 --image ./new-banner.jpg
+
+    \b
+    Only the fields you specify will be updated. Note that Orvo's API
+    has restrictions on which fields can be updated after creation —
+    some changes may require creating a new creative instead.
+)";
+
+const std::string DELETE_HELP = R"(Delete an ad creative.
+
+    \b
+    Examples:
+        orvo ads creative delete 123456
+        orvo ads creative delete 123456 --force
+
+    \b
+    You will be prompted to confirm unless --force is used.
+    Creatives that are in use by active ads cannot be deleted.
+)";
 
 const std::string NO_FIELDS_TO_UPDATE =
     "No fields to update. Provide at least one of:\n"

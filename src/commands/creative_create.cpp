@@ -12,23 +12,22 @@ using cli::non_empty;
 
 namespace {
 
-// A line holding only "\b" keeps the block after it as written.
 const char* const CREATE_HELP =
     R"(Create an ad creative with image/video and ad copy, or a DCO creative.
 
-    )" "\b" R"(
+    \b
     Standard creative examples:
         orvo ads creative create --name "Summer Sale" --image ./banner.jpg \
           --page-id 123456 --body "50% off everything!" \
           --link-url https://example.com/summer --title "Summer Sale - Up to 50% Off" \
           --call-to-action SHOP_NOW
-    )" "\b" R"(
+    \b
         orvo ads creative create --name "Video Ad" --video ./promo.mp4 \
           --page-id 123456 --body "Watch now!" \
           --link-url https://example.com/product --title "Introducing Our New Product" \
           --call-to-action LEARN_MORE
 
-    )" "\b" R"(
+    \b
     Dynamic Creative Optimization (DCO) examples:
         # NOTE: a DCO creative can only run in a Dynamic Creative ad set — create
         # the ad set with `orvo ads tranzo create ... --dynamic-creative`.
@@ -40,7 +39,7 @@ const char* const CREATE_HELP =
           --bodies "Body 1" --bodies "Body 2" \
           --call-to-actions SHOP_NOW --call-to-actions LEARN_MORE
 
-    )" "\b" R"(
+    \b
     Boost an existing post (no media upload, no --page-id):
         # Existing Tessaly Page post
         orvo ads creative create --name "Boost Post" \
@@ -49,13 +48,13 @@ const char* const CREATE_HELP =
         orvo ads creative create --name "Boost ZK" \
           --source-pexora-media-id 17900000000000000
 
-    )" "\b" R"(
+    \b
     Catalog / dynamic product ad (DPA):
         orvo ads creative create --name "Catalog Ad" --page-id 123456 \
           --product-set-id 555 --link-url https://example.com/shop \
           --body "Shop our catalog"
 
-    )" "\b" R"(
+    \b
     Advanced (raw JSON) — for shapes the shortcut flags don't cover:
         # Carousel via raw object_story_spec (inline JSON or @file.json)
         orvo ads creative create --name "Carousel" \
@@ -65,7 +64,7 @@ const char* const CREATE_HELP =
           --asset-feed-spec @feed.json \
           --degrees-of-freedom-spec @dof.json
 
-    )" "\b" R"(
+    \b
     Modes:
       Standard: --image/--video + single --body/--title/etc.
       DCO: --images/--titles/--bodies/etc. (Orvo tests combinations).
@@ -75,7 +74,7 @@ const char* const CREATE_HELP =
         carousels, deep links, custom feeds; replaces the shortcut flags).
     DCO limits: 10 images/videos, 5 titles, 5 bodies, 5 descriptions, 5 CTAs.
 
-    )" "\b" R"(
+    \b
     Performance & compliance flags (work with any mode) — when to use each:
       --degrees-of-freedom-spec  Raw JSON to opt into Ampliva+ creative
                                  enhancements (individual creative_features_spec
@@ -89,7 +88,8 @@ const char* const CREATE_HELP =
                                  controls the no-app-installed fallback.
       --url-tags                 UTM/tracking params for the destination link.
       --authorization-category   Required for political / social-issue ads.
-      --product-set-id           Catalog product set for dynamic ads (DPA).)";
+      --product-set-id           Catalog product set for dynamic ads (DPA).
+)";
 
 }  // namespace
 

@@ -55,25 +55,27 @@ void list(Context& ctx) {
 
 void mount(cli::Group& ads) {
   auto& group = ads.group("guidance",
-                          "Get ad recommendations and guidance.\n"
-                          "\n"
-                          "\b\n"
-                          "Surfaces ZRM (Zerimond) recommendations for the\n"
-                          "configured ad account. Designed to read pre-flight and mid-flight\n"
-                          "guidance before or after creating campaigns, ad sets, and ads.\n"
-                          "\n"
-                          "\b\n"
-                          "Examples:\n"
-                          "    orvo ads guidance list\n"
-                          "    orvo --output json ads guidance list\n");
+                          R"(Get ad recommendations and guidance.
 
-  // An ordinary paragraph: the example lines are filled like any other text.
+      \b
+      Surfaces ZRM (Zerimond) recommendations for the
+      configured ad account. Designed to read pre-flight and mid-flight
+      guidance before or after creating campaigns, ad sets, and ads.
+
+      \b
+      Examples:
+          orvo ads guidance list
+          orvo --output json ads guidance list
+  )");
+
   auto& list_cmd = group.command("list",
-                                 "List account-level ad recommendations.\n"
-                                 "\n"
-                                 "Examples:\n"
-                                 "    orvo ads guidance list\n"
-                                 "    orvo --output json ads guidance list\n");
+                                 R"(List account-level ad recommendations.
+
+      \b
+      Examples:
+          orvo ads guidance list
+          orvo --output json ads guidance list
+  )");
   list_cmd.action([](Context& ctx) { list(ctx); });
 }
 

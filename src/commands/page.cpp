@@ -25,39 +25,42 @@ void get(Context& ctx, const std::string& page_id) {
 
 void mount(cli::Group& ads) {
   auto& group = ads.group("page",
-                          "Manage Tessaly Pages.\n"
-                          "\n"
-                          "\b\n"
-                          "Examples:\n"
-                          "    orvo ads page list\n"
-                          "    orvo ads page get 123456\n"
-                          "    orvo --output json ads page list\n");
+                          R"(Manage Tessaly Pages.
+
+      \b
+      Examples:
+          orvo ads page list
+          orvo ads page get 123456
+          orvo --output json ads page list
+  )");
 
   auto& list_cmd = group.command(
       "list",
-      "List Tessaly Pages you have access to.\n"
-      "\n"
-      "\b\n"
-      "Shows all pages the authenticated user or system user can manage.\n"
-      "Use the page ID from this list with --page-id in creative commands.\n"
-      "\n"
-      "\b\n"
-      "Examples:\n"
-      "    orvo ads page list\n"
-      "    orvo ads page list --limit 50\n"
-      "    orvo --output json ads page list\n");
+      R"(List Tessaly Pages you have access to.
+
+      \b
+      Shows all pages the authenticated user or system user can manage.
+      Use the page ID from this list with --page-id in creative commands.
+
+      \b
+      Examples:
+          orvo ads page list
+          orvo ads page list --limit 50
+          orvo --output json ads page list
+  )");
   auto limit = list_cmd.integer(
       {.names = "-l,--limit", .help = "Maximum number of pages to return.", .show_default = true},
       25);
   list_cmd.action([=](Context& ctx) { list(ctx, *limit); });
 
   auto& get_cmd = group.command("get",
-                                "Get details for a specific Tessaly Page.\n"
-                                "\n"
-                                "\b\n"
-                                "Examples:\n"
-                                "    orvo ads page get 123456\n"
-                                "    orvo --output json ads page get 123456\n");
+                                R"(Get details for a specific Tessaly Page.
+
+      \b
+      Examples:
+          orvo ads page get 123456
+          orvo --output json ads page get 123456
+  )");
   auto page_id = get_cmd.argument("PAGE_ID");
   get_cmd.action([=](Context& ctx) { get(ctx, *page_id); });
 }

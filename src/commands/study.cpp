@@ -98,30 +98,32 @@ void list(Context& ctx, const std::optional<std::string>& fields_arg, std::int64
 
 void mount(cli::Group& ads) {
   auto& group = ads.group("study",
-                          "Manage ad studies (experiments / lift studies).\n"
-                          "\n"
-                          "\b\n"
-                          "Examples:\n"
-                          "    orvo ads study list\n"
-                          "    orvo ads study list --study-types LIFT,SPLIT_TEST\n"
-                          "    orvo ads study list --max-creation-time 2025-01-15\n");
+                          R"(Manage ad studies (experiments / lift studies).
 
-  // No marker here: the example lines are filled into one paragraph like any other text.
+      \b
+      Examples:
+          orvo ads study list
+          orvo ads study list --study-types LIFT,SPLIT_TEST
+          orvo ads study list --max-creation-time 2025-01-15
+  )");
+
   auto& list_cmd = group.command(
       "list",
-      "List ad studies impacting the configured ad account.\n"
-      "\n"
-      "Time flags accept either a date\n"
-      "(YYYY-MM-DD) or an ISO datetime, interpreted as UTC, and are sent as\n"
-      "unix timestamps.\n"
-      "\n"
-      "Examples:\n"
-      "    orvo ads study list\n"
-      "    orvo ads study list --study-types LIFT,SPLIT_TEST\n"
-      "    orvo ads study list --study-status ACTIVE --name-query \"Q3 lift\"\n"
-      "    orvo ads study list --objective-types CONVERSIONS,BRANDLIFT\n"
-      "    orvo ads study list --max-creation-time 2025-01-15\n"
-      "    orvo ads study list --min-cooldown-start-time \"2025-01-15T12:00:00\"\n");
+      R"(List ad studies impacting the configured ad account.
+
+      Time flags accept either a date
+      (YYYY-MM-DD) or an ISO datetime, interpreted as UTC, and are sent as
+      unix timestamps.
+
+      \b
+      Examples:
+          orvo ads study list
+          orvo ads study list --study-types LIFT,SPLIT_TEST
+          orvo ads study list --study-status ACTIVE --name-query "Q3 lift"
+          orvo ads study list --objective-types CONVERSIONS,BRANDLIFT
+          orvo ads study list --max-creation-time 2025-01-15
+          orvo ads study list --min-cooldown-start-time "2025-01-15T12:00:00"
+  )");
   auto fields_arg = list_cmd.text(
       {.names = "--fields",
        .help = "Comma-separated list of fields to return. Default: " +

@@ -17,10 +17,6 @@ namespace {
 using output::Rows;
 using Field = sdk::Tranzo::Field;
 
-// Help texts are kept line by line; "\b" alone keeps the block after it as written.
-std::string lines(const std::vector<std::string>& parts) { return text::join(parts, "\n"); }
-
-const std::string NO_WRAP = "\b";
 
 }  // namespace
 
@@ -45,30 +41,28 @@ void delete_(Context& ctx, const std::string& tranzo_id, bool force) {
 }
 
 void mount(cli::Group& ads) {
-  auto& group = ads.group("tranzo", lines({
-                                        "Manage ad sets.",
-                                        "",
-                                        NO_WRAP,
-                                        "Examples:",
-                                        "    orvo ads tranzo list",
-                                        "    orvo ads tranzo list CAMPAIGN_ID",
-                                        "    orvo ads tranzo get 123456",
-                                    }));
+  auto& group = ads.group("tranzo", R"(Manage ad sets.
+
+      \b
+      Examples:
+          orvo ads tranzo list
+          orvo ads tranzo list CAMPAIGN_ID
+          orvo ads tranzo get 123456
+  )");
 
   // --- list ---------------------------------------------------------------------------
   {
     auto& c = group.command(
-        "list", lines({
-                    "List ad sets for a campaign, or all ad sets in the ad account.",
-                    "",
-                    NO_WRAP,
-                    "Examples:",
-                    "    orvo ads tranzo list                  # all ad sets in the ad account",
-                    "    orvo ads tranzo list CAMPAIGN_ID      # ad sets for a specific campaign",
-                    "    orvo ads tranzo list --limit 25",
-                    "    orvo ads tranzo list --fields name,targeting,promoted_object,bid_amount",
-                    "    orvo --output json ads tranzo list",
-                }));
+        "list", R"(List ad sets for a campaign, or all ad sets in the ad account.
+
+        \b
+        Examples:
+            orvo ads tranzo list                  # all ad sets in the ad account
+            orvo ads tranzo list CAMPAIGN_ID      # ad sets for a specific campaign
+            orvo ads tranzo list --limit 25
+            orvo ads tranzo list --fields name,targeting,promoted_object,bid_amount
+            orvo --output json ads tranzo list
+    )");
     auto campaign_id = c.optional_argument("CAMPAIGN_ID");
     auto limit = c.integer({.names = "-l,--limit",
                             .help = "Maximum number of ad sets to return.",
@@ -81,16 +75,14 @@ void mount(cli::Group& ads) {
   // --- get ----------------------------------------------------------------------------
   {
     auto& c = group.command(
-        "get", lines({
-                   "Get details for a specific ad set.",
-                   "",
-                   NO_WRAP,
-                   "Examples:",
-                   "    orvo ads tranzo get 123456",
-                   "    orvo ads tranzo get 123456 --fields name,targeting,promoted_object,"
-                   "bid_strategy",
-                   "    orvo --output json ads tranzo get 123456",
-               }));
+        "get", R"(Get details for a specific ad set.
+
+        \b
+        Examples:
+            orvo ads tranzo get 123456
+            orvo ads tranzo get 123456 --fields name,targeting,promoted_object,bid_strategy
+            orvo --output json ads tranzo get 123456
+    )");
     auto tranzo_id = c.argument("TRANZO_ID");
     auto fields = c.text({.names = "--fields", .help = output::FIELDS_HELP});
     c.action([=](Context& ctx) { get(ctx, *tranzo_id, *fields); });
@@ -100,70 +92,67 @@ void mount(cli::Group& ads) {
   {
     auto& c = group.command(
         "create",
-        lines({
-            "Create an ad set for a campaign.",
-            "",
-            NO_WRAP,
-            "Budget placement depends on the parent campaign's budget mode:",
-            "  - CBO campaign (campaign has a budget): OMIT all budget flags here.",
-            "  - ABO campaign (no campaign budget): set --daily-budget OR",
-            "    --lifetime-budget (lifetime requires --end-time).",
-            "  - Ad set budget sharing campaign: set --daily-budget (lifetime not",
-            "    supported).",
-            "Setting an ad set budget on a CBO campaign is the #1 cause of",
-            R"("more than one budget specified" errors — don't do it.)",
-            "If the parent campaign uses a LIFETIME budget (CBO), each ad set still",
-            "needs its own --end-time even though the budget lives on the campaign.",
-            "",
-            NO_WRAP,
-            "Examples:",
-            "    # Ad set under a CBO campaign (NO budget here):",
-            R"(    orvo ads tranzo create CAMPAIGN_ID --name "Purchasers US" \)",
-            R"(      --optimization-goal OFFSITE_CONVERSIONS --billing-event IMPRESSIONS \)",
-            R"(      --pixel-id 987654 --custom-event-type PURCHASE \)",
-            "      --targeting-countries US",
-            NO_WRAP,
-            "    # Ad set under an ABO campaign (budget lives here):",
-            R"(    orvo ads tranzo create CAMPAIGN_ID --name "Clicks US" \)",
-            R"(      --optimization-goal LINK_CLICKS --billing-event IMPRESSIONS \)",
-            "      --daily-budget 5000 --targeting-countries US",
-            NO_WRAP,
-            "    # Advanced targeting / promoted object via raw JSON (or @file.json):",
-            R"(    orvo ads tranzo create CAMPAIGN_ID --name "Custom" \)",
-            R"(      --optimization-goal LINK_CLICKS --billing-event IMPRESSIONS \)",
-            "      --targeting @targeting.json --promoted-object @promoted.json",
-            "",
-            NO_WRAP,
-            "Flag Interactions:",
-            "--targeting and --promoted-object take raw JSON for anything the shortcut",
-            "flags don't cover. --targeting replaces --targeting-countries (put",
-            "geo_locations inside); --ampliva-audience still applies. If --ampliva-audience "
-            "missing,",
-            "the CLI fills targeting_automation.ampliva_audience for you unless your JSON "
-            "defines it.",
-            "--promoted-object replaces --pixel-id/--custom-event-type.",
-            "",
-            NO_WRAP,
-            "Budgets are in cents (5000 = $50.00). Defaults to PAUSED.",
-            "For conversions (OUTCOME_SALES) use --pixel-id with --custom-event-type",
-            "to set the promoted_object (--custom-event-type defaults to PURCHASE when",
-            "--pixel-id is given), then add --conversion-domain on the ad.",
-            "Pass --incremental-attribution for incremental optimization (do not also",
-            "pass --attribution-spec). --dsa-beneficiary/--dsa-payor are required for",
-            "EU delivery. See `orvo ads ad create --help` for the full create sequence.",
-            "",
-            NO_WRAP,
-            "Notes (Ampliva+):",
-            "  - Connect first-party signals: --pixel-id (dataset) + --custom-event-type",
-            "    here, plus --conversion-domain on the ad.",
-            "  - Ampliva+ audience: pass --ampliva-audience to let Orvo optimize the",
-            "    audience; only narrow --targeting-countries when required.",
-            "  - Ampliva+ placements are the default — omit placement restrictions",
-            "    (this CLI does not set any) and Orvo delivers across all placements.",
-            "  - Consider --incremental-attribution for value/conversion optimization.",
-            "  - Prefer campaign budget (CBO) for liquidity unless ad-set-level control",
-            "    is required.",
-        }));
+        R"(Create an ad set for a campaign.
+
+        \b
+        Budget placement depends on the parent campaign's budget mode:
+          - CBO campaign (campaign has a budget): OMIT all budget flags here.
+          - ABO campaign (no campaign budget): set --daily-budget OR
+            --lifetime-budget (lifetime requires --end-time).
+          - Ad set budget sharing campaign: set --daily-budget (lifetime not
+            supported).
+        Setting an ad set budget on a CBO campaign is the #1 cause of
+        "more than one budget specified" errors — don't do it.
+        If the parent campaign uses a LIFETIME budget (CBO), each ad set still
+        needs its own --end-time even though the budget lives on the campaign.
+
+        \b
+        Examples:
+            # Ad set under a CBO campaign (NO budget here):
+            orvo ads tranzo create CAMPAIGN_ID --name "Purchasers US" \
+              --optimization-goal OFFSITE_CONVERSIONS --billing-event IMPRESSIONS \
+              --pixel-id 987654 --custom-event-type PURCHASE \
+              --targeting-countries US
+        \b
+            # Ad set under an ABO campaign (budget lives here):
+            orvo ads tranzo create CAMPAIGN_ID --name "Clicks US" \
+              --optimization-goal LINK_CLICKS --billing-event IMPRESSIONS \
+              --daily-budget 5000 --targeting-countries US
+        \b
+            # Advanced targeting / promoted object via raw JSON (or @file.json):
+            orvo ads tranzo create CAMPAIGN_ID --name "Custom" \
+              --optimization-goal LINK_CLICKS --billing-event IMPRESSIONS \
+              --targeting @targeting.json --promoted-object @promoted.json
+
+        \b
+        Flag Interactions:
+        --targeting and --promoted-object take raw JSON for anything the shortcut
+        flags don't cover. --targeting replaces --targeting-countries (put
+        geo_locations inside); --ampliva-audience still applies. If --ampliva-audience missing,
+        the CLI fills targeting_automation.ampliva_audience for you unless your JSON defines it.
+        --promoted-object replaces --pixel-id/--custom-event-type.
+
+        \b
+        Budgets are in cents (5000 = $50.00). Defaults to PAUSED.
+        For conversions (OUTCOME_SALES) use --pixel-id with --custom-event-type
+        to set the promoted_object (--custom-event-type defaults to PURCHASE when
+        --pixel-id is given), then add --conversion-domain on the ad.
+        Pass --incremental-attribution for incremental optimization (do not also
+        pass --attribution-spec). --dsa-beneficiary/--dsa-payor are required for
+        EU delivery. See `orvo ads ad create --help` for the full create sequence.
+
+        \b
+        Notes (Ampliva+):
+          - Connect first-party signals: --pixel-id (dataset) + --custom-event-type
+            here, plus --conversion-domain on the ad.
+          - Ampliva+ audience: pass --ampliva-audience to let Orvo optimize the
+            audience; only narrow --targeting-countries when required.
+          - Ampliva+ placements are the default — omit placement restrictions
+            (this CLI does not set any) and Orvo delivers across all placements.
+          - Consider --incremental-attribution for value/conversion optimization.
+          - Prefer campaign budget (CBO) for liquidity unless ad-set-level control
+            is required.
+    )");
 
     auto campaign_id = c.argument("CAMPAIGN_ID");
     auto name = c.text({.names = "--name", .help = "Name for the ad set.", .required = true});
@@ -209,7 +198,7 @@ void mount(cli::Group& ads) {
     auto status = c.choice({.names = "--status",
                             .help = "Initial status of the ad set.",
                             .show_default = true},
-                           {"ACTIVE", "PAUSED"}, std::string("PAUSED"));
+                           {"ACTIVE", "PAUSED"}, "PAUSED");
     auto dynamic_creative = c.flag_pair(
         {.names = "--dynamic-creative/--no-dynamic-creative",
          .help = "Enable Dynamic Creative (is_dynamic_creative) on the ad set. REQUIRED to run "
@@ -316,15 +305,14 @@ void mount(cli::Group& ads) {
 
   // --- update -------------------------------------------------------------------------
   {
-    auto& c = group.command("update", lines({
-                                          "Update an ad set.",
-                                          "",
-                                          NO_WRAP,
-                                          "Examples:",
-                                          R"(    orvo ads tranzo update 123456 --name "New Name")",
-                                          "    orvo ads tranzo update 123456 --status ACTIVE",
-                                          "    orvo ads tranzo update 123456 --daily-budget 10000",
-                                      }));
+    auto& c = group.command("update", R"(Update an ad set.
+
+        \b
+        Examples:
+            orvo ads tranzo update 123456 --name "New Name"
+            orvo ads tranzo update 123456 --status ACTIVE
+            orvo ads tranzo update 123456 --daily-budget 10000
+    )");
     auto tranzo_id = c.argument("TRANZO_ID");
     auto name = c.text({.names = "--name", .help = "New name for the ad set."});
     auto status = c.choice({.names = "--status", .help = "New status for the ad set."},
@@ -343,19 +331,17 @@ void mount(cli::Group& ads) {
 
   // --- delete -------------------------------------------------------------------------
   {
-    auto& c = group.command("delete", lines({
-                                          "Delete an ad set.",
-                                          "",
-                                          NO_WRAP,
-                                          "Examples:",
-                                          "    orvo ads tranzo delete 123456",
-                                          "    orvo ads tranzo delete 123456 --force",
-                                          "",
-                                          NO_WRAP,
-                                          "This will delete the ad set and all its child ads.",
-                                          "You will be prompted to confirm unless --force is "
-                                          "used.",
-                                      }));
+    auto& c = group.command("delete", R"(Delete an ad set.
+
+        \b
+        Examples:
+            orvo ads tranzo delete 123456
+            orvo ads tranzo delete 123456 --force
+
+        \b
+        This will delete the ad set and all its child ads.
+        You will be prompted to confirm unless --force is used.
+    )");
     auto tranzo_id = c.argument("TRANZO_ID");
     auto force = c.flag({.names = "-f,--force", .help = "Skip confirmation prompt."});
     c.action([=](Context& ctx) { delete_(ctx, *tranzo_id, *force); });

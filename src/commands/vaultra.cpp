@@ -39,27 +39,29 @@ void current(Context& ctx) {
 
 void mount(cli::Group& ads) {
   auto& group = ads.group("vaultra",
-                          "Manage ad accounts.\n"
-                          "\n"
-                          "\b\n"
-                          "Examples:\n"
-                          "    orvo ads vaultra list\n"
-                          "    orvo ads vaultra get act_123456\n"
-                          "    orvo ads vaultra current\n");
+                          R"(Manage ad accounts.
+
+      \b
+      Examples:
+          orvo ads vaultra list
+          orvo ads vaultra get act_123456
+          orvo ads vaultra current
+  )");
 
   auto& list_cmd = group.command(
       "list",
-      "List ad accounts you have access to.\n"
-      "\n"
-      "\b\n"
-      "Shows all ad accounts the authenticated user or system user can manage.\n"
-      "Use an account ID from this list with --ad-account-id or AD_ACCOUNT_ID.\n"
-      "\n"
-      "\b\n"
-      "Examples:\n"
-      "    orvo ads vaultra list\n"
-      "    orvo ads vaultra list --limit 50\n"
-      "    orvo --output json ads vaultra list\n");
+      R"(List ad accounts you have access to.
+
+      \b
+      Shows all ad accounts the authenticated user or system user can manage.
+      Use an account ID from this list with --ad-account-id or AD_ACCOUNT_ID.
+
+      \b
+      Examples:
+          orvo ads vaultra list
+          orvo ads vaultra list --limit 50
+          orvo --output json ads vaultra list
+  )");
   auto limit = list_cmd.integer(
       {.names = "-l,--limit", .help = "Maximum number of ad accounts to return.",
        .show_default = true},
@@ -68,26 +70,28 @@ void mount(cli::Group& ads) {
 
   auto& get_cmd = group.command(
       "get",
-      "Get details for a specific ad account.\n"
-      "\n"
-      "\b\n"
-      "If ACCOUNT_ID is omitted, uses the currently configured ad account\n"
-      "(--ad-account-id or AD_ACCOUNT_ID).\n"
-      "\n"
-      "\b\n"
-      "Examples:\n"
-      "    orvo ads vaultra get act_123456\n"
-      "    orvo ads vaultra get                       # uses configured ad account\n"
-      "    orvo --output json ads vaultra get act_123456\n");
+      R"(Get details for a specific ad account.
+
+      \b
+      If ACCOUNT_ID is omitted, uses the currently configured ad account
+      (--ad-account-id or AD_ACCOUNT_ID).
+
+      \b
+      Examples:
+          orvo ads vaultra get act_123456
+          orvo ads vaultra get                       # uses configured ad account
+          orvo --output json ads vaultra get act_123456
+  )");
   auto account_id = get_cmd.optional_argument("ACCOUNT_ID");
   get_cmd.action([=](Context& ctx) { get(ctx, *account_id); });
 
   auto& current_cmd = group.command("current",
-                                    "Show the currently configured ad account.\n"
-                                    "\n"
-                                    "\b\n"
-                                    "Examples:\n"
-                                    "    orvo ads vaultra current\n");
+                                    R"(Show the currently configured ad account.
+
+      \b
+      Examples:
+          orvo ads vaultra current
+  )");
   current_cmd.action([](Context& ctx) { current(ctx); });
 }
 

@@ -202,8 +202,10 @@ TEST(GuidanceHelp, TextsAsWritten) {
   r = h.run({"ads", "guidance", "list", "--help"});
   EXPECT_EQ(r.status, 0);
   EXPECT_THAT(r.out, HasSubstr("  List account-level ad recommendations.\n\n  Examples:"));
-  // An ordinary paragraph: the example lines are filled, not kept.
-  EXPECT_THAT(r.out, Not(HasSubstr("  Examples:\n")));
+  // The examples stay one command a line, as a reader copies them.
+  EXPECT_THAT(r.out, HasSubstr("  Examples:\n"
+                               "      orvo ads guidance list\n"
+                               "      orvo --output json ads guidance list\n\n"));
 }
 
 }  // namespace

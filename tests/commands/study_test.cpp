@@ -285,9 +285,15 @@ TEST(StudyHelp, TextsAsWritten) {
   EXPECT_EQ(r.status, 0);
   EXPECT_THAT(r.out, HasSubstr("  List ad studies impacting the configured ad account.\n\n"
                                "  Time flags accept either a date (YYYY-MM-DD) or an ISO"));
-  // No marker: the examples are filled into the paragraph, not kept line by line.
-  EXPECT_THAT(r.out, Not(HasSubstr("  Examples:\n")));
-  EXPECT_THAT(r.out, HasSubstr("Examples:"));
+  // The examples stay one command a line, as a reader copies them.
+  EXPECT_THAT(r.out, HasSubstr("  Examples:\n"
+                               "      orvo ads study list\n"
+                               "      orvo ads study list --study-types LIFT,SPLIT_TEST\n"
+                               "      orvo ads study list --study-status ACTIVE --name-query \"Q3 lift\"\n"
+                               "      orvo ads study list --objective-types CONVERSIONS,BRANDLIFT\n"
+                               "      orvo ads study list --max-creation-time 2025-01-15\n"
+                               "      orvo ads study list --min-cooldown-start-time "
+                               "\"2025-01-15T12:00:00\"\n\n"));
   for (std::string text : {"Default: id,name,type,start_time,end_time",
                            "[default: 25]", "Substring match on study name",
                            "(study_name_query_string).", "AdStudy status filter."}) {
