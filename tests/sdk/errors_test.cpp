@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <typeinfo>
 
 #include "fake_platform/fake_platform.hpp"
 #include "sdk/libcurl.hpp"
@@ -131,13 +132,19 @@ TEST(SdkTransport, RefusedConnectionIsATransportError) {
     port = closed_again.port();
   }
   Api api{ApiConfig{"http://127.0.0.1:" + std::to_string(port) + "/v1", "tok"}};
-  try {
-    Campaign("c1", &api).api_get({"name"});
-    FAIL();
-  } catch (const TransportError& e) {
-    EXPECT_EQ(e.host(), "127.0.0.1:" + std::to_string(port));
-    EXPECT_FALSE(e.reason().empty());
-    EXPECT_EQ(std::string(e.what()).find("tok"), std::string::npos);
+  // A change that never left is not one of unknown outcome.
+  for (const char* method : {"GET", "POST"}) {
+    SCOPED_TRACE(method);
+    try {
+      api.call(method, {"c1"});
+      FAIL();
+    } catch (const TransportError& e) {
+      EXPECT_EQ(typeid(e), typeid(TransportError));
+      EXPECT_EQ(std::string(e.what()).rfind("cannot reach the platform at 127.0.0.1:", 0), 0u);
+      EXPECT_EQ(e.host(), "127.0.0.1:" + std::to_string(port));
+      EXPECT_FALSE(e.reason().empty());
+      EXPECT_EQ(std::string(e.what()).find("tok"), std::string::npos);
+    }
   }
 }
 
