@@ -82,7 +82,8 @@ int run(const std::vector<std::string>& args, const Environment& env, Io& io) {
     output::echo_error(io, error.what());
     return 2;
   } catch (const sdk::TransportError& error) {
-    output::echo_error(io, "cannot reach the platform at " + error.host() + ": " + error.reason());
+    // Unreachable, no answer in time, or a change whose outcome is unknown: the error says which.
+    output::echo_error(io, error.what());
     return 1;
   } catch (const std::exception& error) {
     release();

@@ -1,7 +1,13 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cctype>
+#include <cerrno>
 #include <charconv>
-#include <cstdio>
+#include <chrono>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <optional>
 #include <utility>
@@ -43,11 +49,12 @@ std::optional<std::string> url_part(CURLU* url, CURLUPart part, unsigned flags =
   return out;
 }
 
-std::optional<UrlParts> parse_url(const std::string& text) {
+// `flags` are curl_url_set's (CURLU_PATH_AS_IS keeps dot segments for the caller to judge).
+std::optional<UrlParts> parse_url(const std::string& text, unsigned flags = 0) {
   CURLU* url = libcurl().url();
   if (!url) throw std::bad_alloc();
   std::optional<UrlParts> result;
-  if (libcurl().url_set(url, CURLUPART_URL, text.c_str(), 0) == CURLUE_OK) {
+  if (libcurl().url_set(url, CURLUPART_URL, text.c_str(), flags) == CURLUE_OK) {
     UrlParts parts;
     parts.scheme = text::lower(url_part(url, CURLUPART_SCHEME).value_or(""));
     parts.host = text::lower(url_part(url, CURLUPART_HOST).value_or(""));
@@ -101,10 +108,154 @@ std::string without_token(const std::string& query) {
   return out;
 }
 
-std::size_t write_body(char* data, std::size_t size, std::size_t count, void* target) {
-  static_cast<std::string*>(target)->append(data, size * count);
-  return size * count;
+std::vector<std::string> path_segments(const std::string& path) {
+  std::vector<std::string> out;
+  std::size_t pos = path.empty() || path[0] != '/' ? 0 : 1;
+  while (pos <= path.size()) {
+    std::size_t end = path.find('/', pos);
+    if (end == std::string::npos) end = path.size();
+    out.push_back(path.substr(pos, end - pos));
+    pos = end + 1;
+  }
+  if (out.size() == 1 && out[0].empty()) out.clear();  // "/" or ""
+  return out;
 }
+
+// "." or "..", also spelt with percent-encoded dots: a normalising server would climb.
+bool is_dot_segment(std::string segment) {
+  for (std::size_t pos; (pos = text::lower(segment).find("%2e")) != std::string::npos;)
+    segment.replace(pos, 3, ".");
+  return segment == "." || segment == "..";
+}
+
+// The answer being received, capped so that a runaway body cannot take the memory.
+struct Sink {
+  std::string body;
+  std::size_t cap = 0;
+  bool too_large = false;
+};
+
+std::size_t write_body(char* data, std::size_t size, std::size_t count, void* target) {
+  auto& sink = *static_cast<Sink*>(target);
+  std::size_t length = size * count;
+  if (length > sink.cap - sink.body.size()) {
+    sink.too_large = true;
+    return 0;  // ends the transfer with a write error
+  }
+  sink.body.append(data, length);
+  return length;
+}
+
+std::string size_text(std::size_t bytes) {
+  constexpr std::size_t mib = std::size_t{1} << 20;
+  if (bytes >= mib && bytes % mib == 0) return std::to_string(bytes / mib) + " MiB";
+  return std::to_string(bytes) + " bytes";
+}
+
+// Watches one transfer from libcurl's progress callback: fewer than `min_rate` bytes a second
+// over the last `window` (sent and received together) is too slow to be useful, however the
+// bytes are spread. A rate limit of libcurl's own lets a drip of a few bytes hold on for ever.
+struct Watch {
+  using Clock = std::chrono::steady_clock;
+  Clock::duration window;
+  curl_off_t min_bytes_per_window = 0;
+  std::optional<Clock::time_point> deadline;
+  // (time, bytes moved) samples; the first is the newest one at least a window old.
+  std::deque<std::pair<Clock::time_point, curl_off_t>> samples;
+  std::string expired;  // why the transfer was abandoned, when it was
+
+  Watch(const ApiConfig& config, bool bounded) {
+    auto start = Clock::now();
+    window = std::chrono::seconds(std::max(1L, config.stall_timeout_seconds));
+    min_bytes_per_window = static_cast<curl_off_t>(std::max(0L, config.min_bytes_per_second)) *
+                           std::max(1L, config.stall_timeout_seconds);
+    if (bounded) deadline = start + std::chrono::seconds(config.deadline_seconds);
+    samples.emplace_back(start, 0);
+  }
+
+  bool too_slow(curl_off_t moved) {
+    auto now = Clock::now();
+    if (deadline && now >= *deadline) {
+      expired = "no complete answer within the time allowed";
+      return true;
+    }
+    if (now - samples.back().first >= window / 64) samples.emplace_back(now, moved);
+    while (samples.size() > 1 && now - samples[1].first >= window) samples.pop_front();
+    auto [since, then] = samples.front();
+    if (now - since >= window && moved - then < min_bytes_per_window) {
+      expired = "fewer than " + std::to_string(min_bytes_per_window) + " bytes in " +
+                std::to_string(std::chrono::duration_cast<std::chrono::seconds>(window).count()) +
+                " s";
+      return true;
+    }
+    return false;
+  }
+};
+
+int on_progress(void* watch, curl_off_t, curl_off_t received, curl_off_t, curl_off_t sent) {
+  return static_cast<Watch*>(watch)->too_slow(received + sent) ? 1 : 0;
+}
+
+// A file being uploaded, served at exactly the size it had when the upload was set up: a file
+// that grows meanwhile must not write past the declared length into the connection, and one
+// that shrinks must end the upload instead of leaving both sides waiting. Streams from disk.
+struct FileSource {
+  std::string path;
+  int fd = -1;
+  curl_off_t size = -1;  // -1: not a regular file, read to its end
+  curl_off_t offset = 0;
+  std::string failure;
+
+  explicit FileSource(std::string file) : path(std::move(file)) {
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) fail_now(std::strerror(errno));
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) fail_now(std::strerror(errno));
+    if (S_ISDIR(info.st_mode)) fail_now("it is a directory");
+    if (S_ISREG(info.st_mode)) size = info.st_size;
+  }
+  ~FileSource() {
+    if (fd >= 0) ::close(fd);
+  }
+  FileSource(const FileSource&) = delete;
+  FileSource& operator=(const FileSource&) = delete;
+
+  [[noreturn]] void fail_now(const std::string& why) {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+    throw std::runtime_error("cannot upload '" + path + "': " + why);
+  }
+
+  static std::size_t read(char* buffer, std::size_t size, std::size_t count, void* arg) {
+    auto& source = *static_cast<FileSource*>(arg);
+    std::size_t want = size * count;
+    if (source.size >= 0)
+      want = std::min<curl_off_t>(static_cast<curl_off_t>(want), source.size - source.offset);
+    if (want == 0) return 0;
+    ssize_t got;
+    do {
+      got = source.size >= 0 ? ::pread(source.fd, buffer, want, source.offset)
+                             : ::read(source.fd, buffer, want);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0 || (got == 0 && source.size >= 0)) {
+      source.failure = got < 0 ? std::string(std::strerror(errno))
+                               : "it became shorter while being sent (" +
+                                     std::to_string(source.offset) + " of " +
+                                     std::to_string(source.size) + " bytes read)";
+      return CURL_READFUNC_ABORT;
+    }
+    source.offset += got;
+    return static_cast<std::size_t>(got);
+  }
+
+  static int seek(void* arg, curl_off_t offset, int origin) {
+    auto& source = *static_cast<FileSource*>(arg);
+    if (source.size < 0) return CURL_SEEKFUNC_CANTSEEK;
+    if (origin != SEEK_SET || offset < 0 || offset > source.size) return CURL_SEEKFUNC_FAIL;
+    source.offset = offset;
+    return CURL_SEEKFUNC_OK;
+  }
+};
 
 }  // namespace
 
@@ -132,11 +283,20 @@ std::string param_text(const Json& value) {
   }
 }
 
-bool same_origin(const std::string& base, const std::string& url) {
+bool followable(const std::string& base, const std::string& url) {
   auto a = parse_url(base);
-  auto b = parse_url(url);
-  return a && b && a->scheme == b->scheme && a->host == b->host && a->port == b->port &&
-         !b->has_credentials;
+  auto b = parse_url(url, CURLU_PATH_AS_IS);
+  if (!a || !b || a->scheme != b->scheme || a->host != b->host || a->port != b->port ||
+      b->has_credentials)
+    return false;
+  std::vector<std::string> base_path = path_segments(a->path);
+  std::vector<std::string> link_path = path_segments(b->path);
+  if (link_path.size() <= base_path.size()) return false;
+  for (std::size_t i = 0; i < link_path.size(); ++i) {
+    if (is_dot_segment(link_path[i])) return false;
+    if (i < base_path.size() && link_path[i] != base_path[i]) return false;
+  }
+  return true;
 }
 
 }  // namespace detail
@@ -186,7 +346,8 @@ struct Api::Impl {
     if (path.empty()) throw InvalidIdentifier();
     std::string url = base;
     for (const auto& segment : path) {
-      if (segment.empty()) throw InvalidIdentifier();
+      // A normalising proxy would turn "." or ".." into another address.
+      if (segment.empty() || segment == "." || segment == "..") throw InvalidIdentifier(segment);
       url += "/" + escape(curl, segment);
     }
     return url;
@@ -198,17 +359,23 @@ struct Api::Impl {
     return out;
   }
 
-  // One exchange on the shared handle. `form` is the POST body, `mime` a multipart body.
+  // One exchange on the shared handle. `form` is the POST body, `upload` a multipart body
+  // with the file it streams.
   Response perform(const std::string& method, const std::string& url,
                    const std::string& path_for_errors, const std::string* form,
-                   curl_mime* mime) {
+                   curl_mime* mime = nullptr, FileSource* upload = nullptr) {
     // Reset keeps the live connection; every option is set again below.
     libcurl().easy_reset(curl);
-    std::string body;
+    Sink sink;
+    sink.cap = config.max_answer_bytes;
+    Watch watch(config, !mime);
     error_buffer[0] = '\0';
     libcurl().easy_setopt(curl, CURLOPT_ERRORBUFFER, error_buffer);
     libcurl().easy_setopt(curl, CURLOPT_WRITEFUNCTION, write_body);
-    libcurl().easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+    libcurl().easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
+    libcurl().easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    libcurl().easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, on_progress);
+    libcurl().easy_setopt(curl, CURLOPT_XFERINFODATA, &watch);
     libcurl().easy_setopt(curl, CURLOPT_URL, url.c_str());
     libcurl().easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
     libcurl().easy_setopt(curl, CURLOPT_USERAGENT, "orvo/" ORVO_VERSION);
@@ -219,9 +386,15 @@ struct Api::Impl {
     libcurl().easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     libcurl().easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     libcurl().easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, config.connect_timeout_seconds);
-    libcurl().easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    libcurl().easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, config.stall_timeout_seconds);
     if (loopback) libcurl().easy_setopt(curl, CURLOPT_NOPROXY, "*");
+
+    // libcurl sends a request again when a reused connection dies before the answer. For a
+    // read that is harmless; a change gets a connection of its own, used once, so it never is.
+    const bool change = method != "GET";
+    if (change) {
+      libcurl().easy_setopt(curl, CURLOPT_FRESH_CONNECT, 1L);
+      libcurl().easy_setopt(curl, CURLOPT_FORBID_REUSE, 1L);
+    }
 
     if (mime) {
       libcurl().easy_setopt(curl, CURLOPT_MIMEPOST, mime);
@@ -237,16 +410,36 @@ struct Api::Impl {
     }
 
     CURLcode code = libcurl().easy_perform(curl);
-    if (code != CURLE_OK) {
-      std::string reason = error_buffer[0] ? error_buffer : libcurl().easy_strerror(code);
-      throw TransportError(host_for_messages(), redact(reason));
-    }
     long status = 0;
     libcurl().easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    if (sink.too_large)
+      throw TessalyRequestError(static_cast<int>(status), "", method, path_for_errors,
+                                "the platform's answer is too large (more than " +
+                                    size_text(sink.cap) + ")");
+    if (upload && !upload->failure.empty())
+      throw std::runtime_error("cannot upload '" + upload->path + "': " + upload->failure);
+    if (code != CURLE_OK) fail(code, method, path_for_errors, watch, change);
     if (status < 200 || status > 299)
-      throw TessalyRequestError(static_cast<int>(status), std::move(body), method,
+      throw TessalyRequestError(static_cast<int>(status), std::move(sink.body), method,
                                 path_for_errors);
-    return Response{static_cast<int>(status), std::move(body)};
+    return Response{static_cast<int>(status), std::move(sink.body)};
+  }
+
+  [[noreturn]] void fail(CURLcode code, const std::string& method, const std::string& path,
+                         const Watch& watch, bool change) {
+    std::string reason = !watch.expired.empty() ? watch.expired
+                         : error_buffer[0]      ? std::string(error_buffer)
+                                                : std::string(libcurl().easy_strerror(code));
+    reason = redact(reason);
+    long sent = 0;
+    libcurl().easy_getinfo(curl, CURLINFO_REQUEST_SIZE, &sent);
+    // A connect timeout means the platform could not be reached; a timeout once the request
+    // is out means it did not answer.
+    bool timed_out = !watch.expired.empty() || (code == CURLE_OPERATION_TIMEDOUT && sent > 0);
+    if (change && sent > 0)
+      throw OutcomeUnknown(host_for_messages(), reason, method, path, timed_out);
+    if (timed_out) throw TransportTimeout(host_for_messages(), reason);
+    throw TransportError(host_for_messages(), reason);
   }
 
   static Json as_object(const Response& response, const std::string& method,
@@ -298,9 +491,9 @@ Response Api::call(const std::string& method, const std::vector<std::string>& pa
   std::string url = impl_->url_for(path);
   std::string encoded = impl_->encode(params);
   std::string readable = Impl::readable_path(path);
-  if (verb == "POST") return impl_->perform(verb, url, readable, &encoded, nullptr);
+  if (verb == "POST") return impl_->perform(verb, url, readable, &encoded);
   if (!encoded.empty()) url += "?" + encoded;
-  return impl_->perform(verb, url, readable, nullptr, nullptr);
+  return impl_->perform(verb, url, readable, nullptr);
 }
 
 Json Api::request(const std::string& method, const std::vector<std::string>& path,
@@ -310,32 +503,24 @@ Json Api::request(const std::string& method, const std::vector<std::string>& pat
 }
 
 Json Api::get_url(const std::string& url) {
-  auto parts = parse_url(url);
-  if (!parts || !detail::same_origin(impl_->base, url))
-    throw std::invalid_argument("a paging link may only address the platform's own host");
+  auto parts = parse_url(url, CURLU_PATH_AS_IS);
+  if (!parts || !detail::followable(impl_->base, url))
+    throw std::invalid_argument("a paging link may only address the platform's own API");
   std::string target = parts->scheme + "://" + parts->host;
   if (parts->explicit_port) target += ":" + *parts->explicit_port;
   target += parts->path;
   std::string query = without_token(parts->query);
   if (!query.empty()) target += "?" + query;
-  Response response = impl_->perform("GET", target, parts->path, nullptr, nullptr);
+  Response response = impl_->perform("GET", target, parts->path, nullptr);
   return Impl::as_object(response, "GET", parts->path);
 }
 
 Json Api::upload(const std::vector<std::string>& path, const std::string& file_field,
                  const std::string& file_path, const Params& fields) {
-  namespace fs = std::filesystem;
   std::string url = impl_->url_for(path);
   std::string readable = Impl::readable_path(path);
-  // libcurl would notice a missing file only after the headers went out.
-  std::error_code ec;
-  if (fs::is_directory(file_path, ec))
-    throw std::runtime_error("cannot upload '" + file_path + "': it is a directory");
-  if (std::FILE* probe = std::fopen(file_path.c_str(), "rb")) {
-    std::fclose(probe);
-  } else {
-    throw std::runtime_error("cannot upload '" + file_path + "': " + std::strerror(errno));
-  }
+  // Opened now: libcurl would notice a missing file only after the headers went out.
+  FileSource source(file_path);
 
   struct MimeGuard {
     curl_mime* mime;
@@ -355,11 +540,12 @@ Json Api::upload(const std::vector<std::string>& path, const std::string& file_f
   }
   curl_mimepart* part = libcurl().mime_addpart(guard.mime);
   libcurl().mime_name(part, file_field.c_str());
-  if (libcurl().mime_filedata(part, file_path.c_str()) != CURLE_OK)
+  if (libcurl().mime_data_cb(part, source.size, FileSource::read, FileSource::seek, nullptr,
+                             &source) != CURLE_OK)
     throw std::runtime_error("cannot upload '" + file_path + "'");
-  libcurl().mime_filename(part, fs::path(file_path).filename().string().c_str());
+  libcurl().mime_filename(part, std::filesystem::path(file_path).filename().string().c_str());
 
-  Response response = impl_->perform("POST", url, readable, nullptr, guard.mime);
+  Response response = impl_->perform("POST", url, readable, nullptr, guard.mime, &source);
   return Impl::as_object(response, "POST", readable);
 }
 

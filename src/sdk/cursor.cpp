@@ -1,4 +1,6 @@
 #include <deque>
+#include <functional>
+#include <unordered_set>
 #include <utility>
 
 #include "sdk/detail.hpp"
@@ -15,6 +17,9 @@ struct Cursor::State {
   bool finished = false;
   std::string next_url;  // the last page's link, when it may be followed
   std::string after;     // the last page's cursor
+  // Every link and cursor followed in this read (hashed: a page's worth of memory each would
+  // add up over a long read). Meeting one again means the pages go round in a cycle.
+  std::unordered_set<std::size_t> followed;
 
   std::string readable_path() const {
     std::string out;
@@ -40,7 +45,6 @@ struct Cursor::State {
       throw detail::not_understood(200, page.dump(), "GET", readable_path(),
                                    "a page without a data list");
 
-    std::string previous_url = std::move(next_url), previous_after = std::move(after);
     next_url.clear();
     after.clear();
     const Json* paging = page.contains("paging") && page["paging"].is_object()
@@ -61,17 +65,20 @@ struct Cursor::State {
         paging->contains("cursors") && (*paging)["cursors"].is_object() ? &(*paging)["cursors"]
                                                                         : nullptr;
     after = text_at(cursors, "after");
-    if (detail::same_origin(api->base_url(), next)) {
+    std::string key;
+    if (detail::followable(api->base_url(), next)) {
       next_url = next;
+      key = "link " + next;
     } else if (after.empty()) {
       // Stopping here would silently drop the remaining records.
       throw detail::not_understood(200, page.dump(), "GET", readable_path(),
-                                   "a next page on another host and no cursor");
+                                   "a next page elsewhere and no cursor");
+    } else {
+      key = "cursor " + after;
     }
-    // A link that does not move on would repeat the same page for ever.
-    if (next_url == previous_url && after == previous_after)
+    if (!followed.insert(std::hash<std::string>{}(key)).second)
       throw detail::not_understood(200, page.dump(), "GET", readable_path(),
-                                   "a paging link that does not advance");
+                                   "a paging link already followed");
     take(*data);
   }
 

@@ -17,7 +17,9 @@ TessalyRequestError not_understood(int http_status, const std::string& raw_body,
                                    const std::string& method, const std::string& path,
                                    const std::string& what);
 
-// Whether `url` has the scheme, host and port of `base` (default ports filled in).
-bool same_origin(const std::string& base, const std::string& url);
+// Whether a paging link may be followed: the scheme, host and port of `base` (default ports
+// filled in), no credentials, and a path below the base path without dot segments (a
+// normalising server would take "/v1/../admin" or "/v1/%2e%2e/admin" out of it).
+bool followable(const std::string& base, const std::string& url);
 
 }  // namespace orvo::sdk::detail

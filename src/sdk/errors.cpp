@@ -110,12 +110,29 @@ std::string TessalyRequestError::user_message() const {
   return it->get<std::string>();
 }
 
+// Arguments are copied, not moved: the message is built from them in the same call.
 TransportError::TransportError(std::string host, std::string reason)
-    : std::runtime_error("cannot reach the platform at " + host + ": " + reason),
-      host_(std::move(host)),
-      reason_(std::move(reason)) {}
+    : TransportError("cannot reach the platform at " + host + ": " + reason, host, reason) {}
 
-InvalidIdentifier::InvalidIdentifier()
-    : std::invalid_argument("an empty identifier cannot address a platform object.") {}
+TransportError::TransportError(const std::string& message, std::string host,
+                               std::string reason)
+    : std::runtime_error(message), host_(std::move(host)), reason_(std::move(reason)) {}
+
+TransportTimeout::TransportTimeout(std::string host, std::string reason)
+    : TransportError("the platform at " + host + " did not answer in time: " + reason, host,
+                     reason) {}
+
+OutcomeUnknown::OutcomeUnknown(std::string host, std::string reason, const std::string& method,
+                               const std::string& path, bool timed_out)
+    : TransportError((timed_out ? "the platform at " + host + " did not answer in time"
+                                : "the connection to the platform at " + host +
+                                      " failed before an answer") +
+                         ": " + reason + "\nThe change (" + method + " " + path +
+                         ") may or may not have been made; check before trying again.",
+                     host, reason) {}
+
+InvalidIdentifier::InvalidIdentifier(const std::string& id)
+    : std::invalid_argument(id.empty() ? "an empty identifier cannot address a platform object."
+                                       : "'" + id + "' cannot address a platform object.") {}
 
 }  // namespace orvo::sdk

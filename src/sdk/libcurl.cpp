@@ -52,7 +52,7 @@ Libcurl load_libcurl(const char* soname) {
     ORVO_RESOLVE(mime_addpart, curl_mime_addpart);
     ORVO_RESOLVE(mime_name, curl_mime_name);
     ORVO_RESOLVE(mime_data, curl_mime_data);
-    ORVO_RESOLVE(mime_filedata, curl_mime_filedata);
+    ORVO_RESOLVE(mime_data_cb, curl_mime_data_cb);
     ORVO_RESOLVE(mime_filename, curl_mime_filename);
 #undef ORVO_RESOLVE
   } catch (...) {

@@ -28,7 +28,7 @@ struct Libcurl {
   decltype(&::curl_mime_addpart) mime_addpart;
   decltype(&::curl_mime_name) mime_name;
   decltype(&::curl_mime_data) mime_data;
-  decltype(&::curl_mime_filedata) mime_filedata;
+  decltype(&::curl_mime_data_cb) mime_data_cb;
   decltype(&::curl_mime_filename) mime_filename;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 // Our stand-in for the platform's business SDK: one HTTP session per invocation, objects
 // addressed by id, lazy edge reads that follow paging, creates, updates, deletes and uploads.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -46,28 +47,55 @@ class TessalyRequestError : public std::runtime_error {
   std::string message_;  // set for answers that were not understood
 };
 
-// The platform could not be reached at all (resolution, refused connection, TLS, timeout).
+// The platform could not be reached at all (resolution, refused connection, TLS, connect
+// timeout). what() is the whole message for the user.
 class TransportError : public std::runtime_error {
  public:
   TransportError(std::string host, std::string reason);
   const std::string& host() const { return host_; }
   const std::string& reason() const { return reason_; }
 
+ protected:
+  TransportError(const std::string& message, std::string host, std::string reason);
+
  private:
   std::string host_, reason_;
 };
 
-// An empty identifier cannot address a platform object; refused before any request.
+// The platform was reached but did not answer in time: it stalled, or sent too slowly to be
+// useful.
+class TransportTimeout : public TransportError {
+ public:
+  TransportTimeout(std::string host, std::string reason);
+};
+
+// A request that changes something went out and its connection failed before a complete
+// answer: the change may or may not have been made. It is never sent again.
+class OutcomeUnknown : public TransportError {
+ public:
+  OutcomeUnknown(std::string host, std::string reason, const std::string& method,
+                 const std::string& path, bool timed_out);
+};
+
+// An identifier that cannot address a platform object (empty, "." or ".."); refused before
+// any request.
 class InvalidIdentifier : public std::invalid_argument {
  public:
-  InvalidIdentifier();
+  explicit InvalidIdentifier(const std::string& id = "");
 };
 
 struct ApiConfig {
   std::string base_url;      // e.g. https://graph.example/v1 or http://127.0.0.1:PORT/v1
   std::string access_token;  // sent only as "Authorization: Bearer …"
   long connect_timeout_seconds = 30;
-  long stall_timeout_seconds = 120;  // a transfer without progress for this long is abandoned
+  // A transfer that moves fewer than min_bytes_per_second on average over this many seconds
+  // (a stall, or a drip) is abandoned.
+  long stall_timeout_seconds = 120;
+  long min_bytes_per_second = 1024;
+  // A request without a file to upload is abandoned after this long, however it progresses.
+  long deadline_seconds = 300;
+  // The largest answer accepted; a larger one is a TessalyRequestError.
+  std::size_t max_answer_bytes = std::size_t{64} << 20;
 };
 
 struct Response {
@@ -78,8 +106,9 @@ struct Response {
 
 class Cursor;
 
-// One HTTP session (one reused connection). Path segments are percent-encoded one by one, so
-// "12/34" or ".." stay inside their segment.
+// One HTTP session: reads share one reused connection; a request that changes something gets
+// a connection of its own, so that nobody sends it twice. Path segments are percent-encoded one
+// by one, so "12/34" stays inside its segment.
 class Api {
  public:
   explicit Api(ApiConfig config);  // throws std::invalid_argument for a refused base URL

@@ -37,6 +37,9 @@ void mount_probe(cli::Group& ads) {
     if (h == "config") throw api::MissingAccessToken();
     if (h == "identifier") throw sdk::InvalidIdentifier();
     if (h == "transport") throw sdk::TransportError("127.0.0.1:9", "Connection refused");
+    if (h == "timeout") throw sdk::TransportTimeout("127.0.0.1:9", "no answer");
+    if (h == "unknown") throw sdk::OutcomeUnknown("127.0.0.1:9", "reset", "POST", "/c1", false);
+    if (h == "dots") throw sdk::InvalidIdentifier("..");
     if (h == "runtime") throw std::runtime_error("disk full");
     if (h == "other") throw 42;
   });
@@ -70,6 +73,11 @@ TEST(Host, EndingsBecomeStatuses) {
            {"config", 2, "partial\n", "Error: No access token configured.\n"},
            {"transport", 1, "",
             "Error: cannot reach the platform at 127.0.0.1:9: Connection refused\n"},
+           {"timeout", 1, "", "Error: the platform at 127.0.0.1:9 did not answer in time: no answer\n"},
+           {"unknown", 1, "",
+            "Error: the connection to the platform at 127.0.0.1:9 failed before an answer: reset\n"
+            "The change (POST /c1) may or may not have been made; check before trying again.\n"},
+           {"dots", 2, "partial\n", "Error: '..' cannot address a platform object.\n"},
            {"runtime", 1, "partial\n", "Error: disk full\n"},
            {"other", 1, "partial\n", "Error: unexpected failure\n"}}) {
     auto r = run_orvo({"ads", "probe", "raise", c.how});

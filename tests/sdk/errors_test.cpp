@@ -1,15 +1,12 @@
 // Error answers of every shape, transport failures and the base-URL policy.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <string>
+#include <typeinfo>
 
 #include "fake_platform/fake_platform.hpp"
 #include "sdk/libcurl.hpp"
+#include "sdk/scripted_server.hpp"
 #include "sdk/sdk.hpp"
 
 namespace orvo::sdk {
@@ -47,6 +44,8 @@ TEST(SdkErrors, EveryBodyShapeGivesCodeMessageAndUserMessage) {
       {"JSON list", 500, "[1,2]", "500", "HTTP 500: [1,2]", "", true},
       {"long first line", 500, long_line, "500", "HTTP 500: " + long_line.substr(0, 200), "",
        true},
+      {"redirect with an error body", 302, R"({"error":{"message":"Moved away","code":17}})",
+       "17", "Moved away", "", false},
       {"runaway nesting", 500, std::string(100000, '[') + std::string(100000, ']'), "500",
        "HTTP 500: " + std::string(200, '['), "", true},
   };
@@ -96,6 +95,23 @@ TEST(SdkErrors, SuccessfulStatusWithAnUnusableBodyIsARequestError) {
   }
 }
 
+TEST(SdkErrors, OversizedAnswerIsARequestError) {
+  fake::FakePlatform platform;
+  ApiConfig config{platform.base_url(), platform.access_token()};
+  config.max_answer_bytes = 4096;
+  Api api{config};
+  platform.put_object("c1", {{"name", std::string(4000, 'x')}});
+  EXPECT_NO_THROW(Campaign("c1", api).api_get({"name"}));
+  platform.put_object("c1", {{"name", std::string(5000, 'x')}});
+  try {
+    Campaign("c1", api).api_get({"name"});
+    FAIL() << "a too large answer was taken";
+  } catch (const TessalyRequestError& e) {
+    EXPECT_EQ(e.api_error_code(), "200");
+    EXPECT_EQ(e.api_error_message(), "the platform's answer is too large (more than 4096 bytes)");
+  }
+}
+
 TEST(SdkErrors, WrongTokenIsRefusedWithCode190) {
   fake::FakePlatform platform;
   platform.put_object("c1", Json::object());
@@ -109,53 +125,27 @@ TEST(SdkErrors, WrongTokenIsRefusedWithCode190) {
   }
 }
 
-// A listening socket that nobody serves: connections complete, answers never come.
-class SilentServer {
- public:
-  SilentServer() {
-    fd_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (bind(fd_, reinterpret_cast<sockaddr*>(&address), length) != 0 || listen(fd_, 4) != 0 ||
-        getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-      throw std::runtime_error("cannot listen");
-    port_ = ntohs(address.sin_port);
-  }
-  ~SilentServer() { close(fd_); }
-  int port() const { return port_; }
-
- private:
-  int fd_ = -1;
-  int port_ = 0;
-};
-
 TEST(SdkTransport, RefusedConnectionIsATransportError) {
   int port;
   {
-    SilentServer closed_again;
+    testing::ScriptedServer closed_again;
     port = closed_again.port();
   }
   Api api{ApiConfig{"http://127.0.0.1:" + std::to_string(port) + "/v1", "tok"}};
-  try {
-    Campaign("c1", api).api_get({"name"});
-    FAIL();
-  } catch (const TransportError& e) {
-    EXPECT_EQ(e.host(), "127.0.0.1:" + std::to_string(port));
-    EXPECT_FALSE(e.reason().empty());
-    EXPECT_EQ(std::string(e.what()).find("tok"), std::string::npos);
+  // A change that never left is not one of unknown outcome.
+  for (const char* method : {"GET", "POST"}) {
+    SCOPED_TRACE(method);
+    try {
+      api.call(method, {"c1"});
+      FAIL();
+    } catch (const TransportError& e) {
+      EXPECT_EQ(typeid(e), typeid(TransportError));
+      EXPECT_EQ(std::string(e.what()).rfind("cannot reach the platform at 127.0.0.1:", 0), 0u);
+      EXPECT_EQ(e.host(), "127.0.0.1:" + std::to_string(port));
+      EXPECT_FALSE(e.reason().empty());
+      EXPECT_EQ(std::string(e.what()).find("tok"), std::string::npos);
+    }
   }
-}
-
-TEST(SdkTransport, ServerThatNeverAnswersIsAbandoned) {
-  SilentServer silent;
-  ApiConfig config{"http://127.0.0.1:" + std::to_string(silent.port()) + "/v1", "tok"};
-  config.stall_timeout_seconds = 1;
-  Api api{config};
-  auto start = std::chrono::steady_clock::now();
-  EXPECT_THROW(Campaign("c1", api).api_get({"name"}), TransportError);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
 }
 
 TEST(SdkApi, BaseUrlMustBeHttpsOrLoopbackHttp) {
@@ -191,7 +181,7 @@ TEST(SdkApi, LoopbackRequestsBypassTheEnvironmentsProxy) {
   platform.put_object("c1", {{"name", "direct"}});
   int dead_port;
   {
-    SilentServer closed_again;
+    testing::ScriptedServer closed_again;
     dead_port = closed_again.port();
   }
   const std::string proxy = "http://127.0.0.1:" + std::to_string(dead_port);
@@ -202,6 +192,25 @@ TEST(SdkApi, LoopbackRequestsBypassTheEnvironmentsProxy) {
   EXPECT_NO_THROW(name = Campaign("c1", api).api_get({"name"}).value("name", ""));
   for (const char* n : names) unsetenv(n);
   EXPECT_EQ(name, "direct");
+}
+
+TEST(SdkApi, RefusedAddressIsShownWithoutTheToken) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"https://api.orvo.com/v1?access_token=s3cret",
+       "refused platform address 'https://api.orvo.com/v1?access_token=***': "
+       "it must not hold a query or a fragment"},
+      {"http://s3cret@api.orvo.com/v1",
+       "refused platform address 'http://***@api.orvo.com/v1': "
+       "use https:// (plain http:// only for a loopback host)"},
+  };
+  for (const auto& [url, message] : cases) {
+    try {
+      Api api{ApiConfig{url, "s3cret"}};
+      ADD_FAILURE() << url;
+    } catch (const std::invalid_argument& e) {
+      EXPECT_EQ(e.what(), message);
+    }
+  }
 }
 
 TEST(SdkApi, TokenWithALineBreakIsRefusedWithoutShowingIt) {

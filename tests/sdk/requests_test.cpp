@@ -1,6 +1,7 @@
 // Reads, writes, paging and request encoding, against the fake platform over real HTTP.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 
 #include "fake_platform/fake_platform.hpp"
@@ -68,13 +69,21 @@ TEST_F(SdkRequests, ErrorOnALaterPageSurfacesFromIteration) {
   }
 }
 
-TEST_F(SdkRequests, FollowsOnlyLinksToTheSameHost) {
+TEST_F(SdkRequests, FollowsOnlyLinksUnderTheApiOfTheSameHost) {
   const std::string port = platform.base_url().substr(17, platform.base_url().rfind('/') - 17);
   const std::vector<std::string> foreign = {
       "http://other.example/v1/act_1/campaigns?after=c1",
       "http://127.0.0.1:1/v1/act_1/campaigns?after=c1",
       "http://localhost:" + port + "/v1/act_1/campaigns?after=c1",
       "file:///etc/passwd",
+      // Our host, but out of the API's path once a server normalises it.
+      "http://127.0.0.1:" + port + "/v1/../../admin?after=c1",
+      "http://127.0.0.1:" + port + "/v1/%2e%2E/admin?after=c1",
+      "http://127.0.0.1:" + port + "/v1/./act_1/campaigns?after=c1",
+      "http://127.0.0.1:" + port + "/v10/act_1/campaigns?after=c1",
+      "http://127.0.0.1:" + port + "/v1%2fact_1/campaigns?after=c1",
+      "http://127.0.0.1:" + port + "/admin?after=c1",
+      "http://127.0.0.1:" + port + "/v1?after=c1",
   };
   platform.put_object("c0", {{"name", "first"}});
   platform.add_to_edge("act_1", "campaigns", "c0");
@@ -115,6 +124,50 @@ TEST_F(SdkRequests, PagingThatCannotGoOnIsAnErrorNotATruncationOrALoop) {
   }
 }
 
+TEST_F(SdkRequests, PagingThatComesBackToAPageAlreadyReadIsAnError) {
+  const std::string link = platform.base_url() + "/act_1/campaigns?limit=1&after=";
+  const std::string foreign = "https://other.example/v1/act_1/campaigns";
+  auto page = [](const std::string& next, const std::string& after) {
+    Json paging = {{"next", next}};
+    if (!after.empty()) paging["cursors"] = {{"after", after}};
+    return Json{{"data", {{{"name", "x"}}}}, {"paging", paging}}.dump();
+  };
+  const std::vector<std::string> cycles[] = {
+      {page(link + "B", ""), page(link + "A", ""), page(link + "B", "")},  // links A, B, A
+      {page(foreign, "B"), page(foreign, "A"), page(foreign, "B")},     // cursors B, A, B
+  };
+  for (const auto& pages : cycles) {
+    SCOPED_TRACE(pages[0]);
+    platform.clear_log();
+    for (const auto& body : pages)
+      platform.fail_next_raw("GET", "/act_1/campaigns", 200, body, "application/json");
+    Cursor cursor = Vaultra("act_1", api).get_campaigns({"name"});
+    try {
+      cursor.all();
+      ADD_FAILURE() << "the cycle went on";
+    } catch (const TessalyRequestError& e) {
+      EXPECT_NE(e.api_error_message().find("already followed"), std::string::npos);
+    }
+    EXPECT_EQ(platform.requests().size(), 3u);
+    platform.clear_canned();
+  }
+}
+
+TEST_F(SdkRequests, ForeignLinkWithoutCursorOnALaterPageIsAnError) {
+  for (int i = 0; i < 3; ++i) platform.add_child("act_1", "campaigns", {{"name", "c"}});
+  platform.fail_next("GET", "/act_1/campaigns", 200,
+                     {{"data", {{{"name", "two"}}}},
+                      {"paging", {{"next", "https://other.example/v1/act_1/campaigns"}}}},
+                     1);
+  Cursor cursor = Vaultra("act_1", api).get_campaigns({"name"}, {{"limit", 1}});
+  EXPECT_THROW(cursor.all(), TessalyRequestError);
+  auto log = platform.requests();
+  EXPECT_EQ(log.size(), 2u);
+  for (const auto& request : log)
+    EXPECT_FALSE(request.params.contains("after") && request.params["after"] == "")
+        << request.target;
+}
+
 TEST_F(SdkRequests, TokenTravelsOnlyInTheAuthorizationHeader) {
   // A paging link that carries the token (as some platforms add) loses it before it is sent.
   platform.add_to_edge("act_1", "campaigns", "c1");
@@ -140,7 +193,7 @@ TEST_F(SdkRequests, TokenTravelsOnlyInTheAuthorizationHeader) {
 }
 
 TEST_F(SdkRequests, HostileIdentifiersStayOneSegment) {
-  for (std::string id : {"12/34", "..", "a?b", "x#y", "."}) {
+  for (std::string id : {"12/34", "a?b", "x#y", "...", "%2e%2e", ".x"}) {
     SCOPED_TRACE(id);
     platform.clear_log();
     platform.put_object(id, {{"name", "odd"}});
@@ -235,22 +288,33 @@ TEST_F(SdkRequests, GenericCallReturnsTheBodyUntouched) {
             R"({"level":"ad","limit":"50","time_range":"{\"since\":\"2024-01-01\"}"})");
 }
 
-TEST_F(SdkRequests, EmptyIdentifierIsRefusedBeforeAnyRequest) {
-  auto refused = [](auto&& operation) {
-    try {
-      operation();
-      ADD_FAILURE() << "not refused";
-    } catch (const InvalidIdentifier& e) {
-      EXPECT_STREQ(e.what(), "an empty identifier cannot address a platform object.");
-    }
+TEST_F(SdkRequests, IdentifiersThatCannotAddressAnObjectAreRefusedBeforeAnyRequest) {
+  const std::string file = ::testing::TempDir() + "orvo-refused-upload.png";
+  std::ofstream(file) << "png";
+  const std::pair<std::string, std::string> cases[] = {
+      {"", "an empty identifier cannot address a platform object."},
+      {".", "'.' cannot address a platform object."},
+      {"..", "'..' cannot address a platform object."},
   };
-  refused([&] { Campaign("", api).api_get({"name"}); });
-  refused([&] { Campaign("", api).api_update({{"name", "x"}}); });
-  refused([&] { Campaign("", api).api_delete(); });
-  refused([&] { ProductCatalog("", api).get_products({"id"}); });
-  refused([&] { ProductCatalog("", api).create_product({{"name", "x"}}); });
-  refused([&] { api.call("GET", {"", "insights"}); });
-  refused([&] { AdImage("", api).remote_create(); });
+  for (const auto& [id, message] : cases) {
+    SCOPED_TRACE("'" + id + "'");
+    auto refused = [&message](auto&& operation) {
+      try {
+        operation();
+        ADD_FAILURE() << "not refused";
+      } catch (const InvalidIdentifier& e) {
+        EXPECT_EQ(e.what(), message);
+      }
+    };
+    refused([&] { Campaign(id, api).api_get({"name"}); });
+    refused([&] { Campaign(id, api).api_update({{"name", "x"}}); });
+    refused([&] { Campaign(id, api).api_delete(); });
+    refused([&] { ProductCatalog(id, api).get_products({"id"}).all(); });
+    refused([&] { ProductCatalog(id, api).create_product({{"name", "x"}}); });
+    refused([&] { api.call("GET", {id, "insights"}); });
+    refused([&] { api.call("DELETE", {"act_1", id}); });
+    refused([&] { api.upload({id, "adimages"}, "filename", file); });
+  }
   EXPECT_TRUE(platform.requests().empty());
 }
 

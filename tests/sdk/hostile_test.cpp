@@ -1,0 +1,187 @@
+// Misbehaving servers: connections that reset after a change went out, silence, drips, and
+// files that change while they are uploaded.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "sdk/scripted_server.hpp"
+#include "sdk/sdk.hpp"
+
+namespace orvo::sdk {
+namespace {
+
+using testing::ScriptedConnection;
+using testing::ScriptedServer;
+using namespace std::chrono_literals;
+
+// Small limits, so that a stalled transfer is given up within a second or two.
+ApiConfig quick(const ScriptedServer& server) {
+  ApiConfig config{server.base_url(), "tok"};
+  config.connect_timeout_seconds = 2;
+  config.stall_timeout_seconds = 1;
+  config.min_bytes_per_second = 100;
+  config.deadline_seconds = 5;
+  return config;
+}
+
+std::string method_of(const std::string& request) { return request.substr(0, request.find(' ')); }
+
+TEST(SdkHostile, ChangeWhoseConnectionDropsIsSentOnceAndReportedAsUnknown) {
+  const std::string file = ::testing::TempDir() + "orvo-hostile-image.png";
+  std::ofstream(file) << std::string(20000, 'p');
+  struct Case {
+    const char* name;
+    std::function<void(Api&)> change;
+  };
+  const Case cases[] = {
+      {"update", [](Api& api) { Campaign("c1", api).api_update({{"name", "x"}}); }},
+      {"create", [](Api& api) { Vaultra("act_1", api).create_campaign({{"name", "x"}}); }},
+      {"delete", [](Api& api) { Campaign("c1", api).api_delete(); }},
+      {"upload", [&file](Api& api) { api.upload({"act_1", "adimages"}, "filename", file); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::mutex mutex;
+    std::vector<std::pair<std::string, int>> seen;  // method, connection
+    // Reads are answered on a kept-alive connection; a change read on any connection gets a
+    // reset instead of an answer.
+    ScriptedServer server([&](ScriptedConnection& connection) {
+      for (std::string request; !(request = connection.read_request()).empty();) {
+        {
+          std::lock_guard lock(mutex);
+          seen.emplace_back(method_of(request), connection.number());
+        }
+        if (method_of(request) != "GET") return connection.reset();
+        connection.answer(R"({"id":"c1","name":"n"})");
+      }
+    });
+    Api api{quick(server)};
+    Campaign("c1", api).api_get({"name"});
+    try {
+      c.change(api);
+      ADD_FAILURE() << "no error";
+    } catch (const OutcomeUnknown& e) {
+      EXPECT_NE(std::string(e.what()).find("may or may not have been made"), std::string::npos)
+          << e.what();
+      EXPECT_EQ(e.host(), "127.0.0.1:" + std::to_string(server.port()));
+    }
+    Campaign("c1", api).api_get({"name"});
+
+    std::lock_guard lock(mutex);
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0].first, "GET");
+    EXPECT_NE(seen[1].first, "GET");
+    // Reads keep their connection; the change had one of its own.
+    EXPECT_EQ(seen[2], seen[0]);
+    EXPECT_NE(seen[1].second, seen[0].second);
+  }
+}
+
+TEST(SdkHostile, PlatformThatDoesNotAnswerInTimeIsNamedAsSuch) {
+  // Accepts, then: nothing; or an answer dripping far below a useful rate; or a useful rate
+  // that never ends.
+  struct Case {
+    const char* name;
+    std::function<void(ScriptedConnection&)> script;
+  };
+  auto drip = [](std::chrono::milliseconds every, std::size_t bytes) {
+    return [every, bytes](ScriptedConnection& connection) {
+      connection.read_request();
+      connection.send("HTTP/1.1 200 OK\r\nContent-Length: 10000000\r\n\r\n{\"a\":\"");
+      for (auto until = std::chrono::steady_clock::now() + 15s;
+           std::chrono::steady_clock::now() < until && !connection.more_arrives(every) &&
+           connection.send(std::string(bytes, 'x'));) {
+      }
+    };
+  };
+  const Case cases[] = {
+      {"silent", nullptr},
+      {"drip", drip(50ms, 1)},
+      {"endless", drip(10ms, 50)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedServer server(c.script);
+    ApiConfig config = quick(server);
+    config.deadline_seconds = 2;
+    Api api{config};
+    try {
+      Campaign("c1", api).api_get({"name"});
+      ADD_FAILURE() << "no error";
+    } catch (const TransportTimeout& e) {
+      EXPECT_EQ(std::string(e.what()).rfind("the platform at 127.0.0.1:" +
+                                                std::to_string(server.port()) +
+                                                " did not answer in time: ",
+                                            0),
+                0u)
+          << e.what();
+    }
+    if (!c.script) {
+      // A change that goes unanswered may have been made all the same.
+      EXPECT_THROW(Campaign("c1", api).api_update({{"name", "x"}}), OutcomeUnknown);
+    }
+  }
+}
+
+TEST(SdkHostile, UploadSendsExactlyTheSizeItDeclared) {
+  namespace fs = std::filesystem;
+  const fs::path file = fs::path(::testing::TempDir()) / "orvo-hostile-clip.mp4";
+  const std::uintmax_t size = 16u << 20;  // more than the sockets can hold before the change
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+    bool completes;
+  };
+  const Case cases[] = {
+      {"shrinks", [&] { fs::resize_file(file, 1000); }, false},
+      {"grows", [&] { std::ofstream(file, std::ios::app) << std::string(54000, 'g'); }, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(file, std::ios::trunc).close();
+    fs::resize_file(file, size);
+    bool body_whole = false, more_after = true;
+    {
+      ScriptedServer server([&](ScriptedConnection& connection) {
+        std::string head = connection.read_head();
+        c.change();
+        std::size_t at = head.find("Content-Length: ");
+        std::string body = connection.read_body(std::stoul(head.substr(at + 16)));
+        body_whole = body.size() > size && body.ends_with("--\r\n");
+        if (!body_whole) return connection.drain();
+        connection.answer(R"({"id":"v1"})");
+        more_after = connection.more_arrives(300ms);
+      });
+      Api api{quick(server)};
+      AdVideo video("act_1", api);
+      video[AdVideo::Field::filepath] = file.string();
+      if (c.completes) {
+        EXPECT_NO_THROW(video.remote_create());
+      } else {
+        try {
+          video.remote_create();
+          ADD_FAILURE() << "no error";
+        } catch (const TransportError& e) {
+          ADD_FAILURE() << "blamed on the platform: " << e.what();
+        } catch (const std::runtime_error& e) {
+          EXPECT_EQ(std::string(e.what()).rfind("cannot upload '" + file.string() + "': ", 0),
+                    0u)
+              << e.what();
+        }
+      }
+    }  // the server's script has ended
+    EXPECT_EQ(body_whole, c.completes);
+    if (c.completes) {
+      EXPECT_FALSE(more_after) << "bytes past the declared length";
+    }
+  }
+  fs::remove(file);
+}
+
+}  // namespace
+}  // namespace orvo::sdk
