@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <ostream>
-#include <regex>
 #include <stdexcept>
 #include <system_error>
 
@@ -123,29 +122,66 @@ std::string to_file(const std::string& text) {
   return resolved.string();
 }
 
-// The three formats, tried in order, with the leniency of strptime (one-digit months, days and
-// times; blanks for the space; 'T' in any case).
+// Reads a field of one or two ASCII digits at `at`, up to the next non-digit, within
+// [low, high]. `space_digit` also takes a blank before a single digit (" 5" for a day).
+std::optional<int> read_field(const std::string& text, std::size_t& at, int low, int high,
+                              bool space_digit = false) {
+  std::size_t from = at;
+  if (space_digit && from + 1 < text.size() && text[from] == ' ') ++from;
+  std::size_t to = from;
+  while (to < text.size() && to - from < 3 && text[to] >= '0' && text[to] <= '9') ++to;
+  std::size_t digits = to - from;
+  if (digits == 0 || digits > 2 || (from != at && digits != 1)) return std::nullopt;
+  int value = 0;
+  for (std::size_t i = from; i < to; ++i) value = value * 10 + (text[i] - '0');
+  if (value < low || value > high) return std::nullopt;
+  at = to;
+  return value;
+}
+
+bool take(const std::string& text, std::size_t& at, char c) {
+  if (at >= text.size() || text[at] != c) return false;
+  ++at;
+  return true;
+}
+
+// The three formats with the leniency of strptime: one-digit months, days and times, a blank
+// before a one-digit day, 'T' in any case, any run of blanks for the space. A hand-written
+// scan: a backtracking matcher recurses per character and overflows the stack on long input.
 DateTime to_datetime(const std::string& text) {
-  static const std::string Y = R"((\d\d\d\d))", m = R"((1[0-2]|0[1-9]|[1-9]))",
-                           d = R"((3[01]|[12]\d|0[1-9]|[1-9]| [1-9]))",
-                           H = R"((2[0-3]|[0-1]\d|\d))", M = R"(([0-5]\d|\d))",
-                           S = R"((6[0-1]|[0-5]\d|\d))";
-  const std::string date = Y + "-" + m + "-" + d;
-  const std::string patterns[] = {date, date + "T" + H + ":" + M + ":" + S,
-                                  date + R"(\s+)" + H + ":" + M + ":" + S};
-  for (const auto& pattern : patterns) {
-    std::smatch match;
-    std::regex re(pattern, std::regex::ECMAScript | std::regex::icase);
-    if (!std::regex_match(text, match, re)) continue;
-    auto field = [&](std::size_t i) { return i < match.size() && match[i].matched
-                                                 ? std::stoi(match[i].str())
-                                                 : 0; };
-    DateTime value{field(1), field(2), field(3), field(4), field(5), field(6)};
-    if (value.year < 1 || value.day > days_in_month(value.year, value.month) ||
-        value.second > 59)
-      continue;
+  auto parse = [&]() -> std::optional<DateTime> {
+    std::size_t at = 0;
+    DateTime value{};
+    value.year = 0;
+    for (; at < 4; ++at) {
+      if (at >= text.size() || text[at] < '0' || text[at] > '9') return std::nullopt;
+      value.year = value.year * 10 + (text[at] - '0');
+    }
+    auto month = take(text, at, '-') ? read_field(text, at, 1, 12) : std::nullopt;
+    auto day = month && take(text, at, '-') ? read_field(text, at, 1, 31, true) : std::nullopt;
+    if (!day) return std::nullopt;
+    value.month = *month;
+    value.day = *day;
+    if (at == text.size()) return value;
+    if (text[at] == 'T' || text[at] == 't') {
+      ++at;
+    } else {
+      std::size_t blanks = at;
+      while (at < text.size() && (text[at] == ' ' || (text[at] >= '\t' && text[at] <= '\r'))) ++at;
+      if (at == blanks) return std::nullopt;
+    }
+    auto hour = read_field(text, at, 0, 23);
+    auto minute = hour && take(text, at, ':') ? read_field(text, at, 0, 59) : std::nullopt;
+    auto second = minute && take(text, at, ':') ? read_field(text, at, 0, 59) : std::nullopt;
+    if (!second || at != text.size()) return std::nullopt;
+    value.hour = *hour;
+    value.minute = *minute;
+    value.second = *second;
     return value;
-  }
+  };
+  auto value = parse();
+  if (value && value->year >= 1 && value->day <= days_in_month(value->year, value->month))
+    return *value;
   throw BadValue{output::quoted(text) + " does not match the formats " +
                  quoted_list(DATETIME_FORMATS) + "."};
 }

@@ -279,7 +279,27 @@ TEST(DateTimes, ThreeFormatsAndRealDatesOnly) {
            {"2024-03-05 23:59:59", DateTime{2024, 3, 5, 23, 59, 59}},
            {"2024-3-5", DateTime{2024, 3, 5}},
            {"2024-02-29", DateTime{2024, 2, 29}},
+           {"2024-12- 5", DateTime{2024, 12, 5}},
+           {"2024-01-31t0:0:0", DateTime{2024, 1, 31, 0, 0, 0}},
+           {"2024-01-05 \t\n 7:08:9", DateTime{2024, 1, 5, 7, 8, 9}},
+           {"0001-01-01 00:00:00", DateTime{1, 1, 1}},
            {"2023-02-29", std::nullopt},
+           {"2024-00-01", std::nullopt},
+           {"2024-01-00", std::nullopt},
+           {"2024-01-32", std::nullopt},
+           {"2024-01- 10", std::nullopt},
+           {"2024-01-001", std::nullopt},
+           {"2024-1-1T1:1", std::nullopt},
+           {"2024-01-01T10:60:00", std::nullopt},
+           {"2024-01-01T10:00:60", std::nullopt},
+           {"2024-01-01T10:00:000", std::nullopt},
+           {"2024-01-01T 10:00:00", std::nullopt},
+           {"2024-01-01\u00a010:00:00", std::nullopt},
+           {"2024-01-01 ", std::nullopt},
+           {"202-01-01", std::nullopt},
+           {"20245-01-01", std::nullopt},
+           {"2024/01/01", std::nullopt},
+           {"\xd9\xa2" "2024-01-01", std::nullopt},
            {"2024-02-30", std::nullopt},
            {"2024-13-01", std::nullopt},
            {"2024-01-01 24:00:00", std::nullopt},
@@ -300,6 +320,14 @@ TEST(DateTimes, ThreeFormatsAndRealDatesOnly) {
                                "'%Y-%m-%d %H:%M:%S'.");
     }
   }
+}
+
+// A matcher that recurses per character overflowed the stack here.
+TEST(DateTimes, LongValueIsAnOrdinaryUsageError) {
+  Tree t;
+  t.run.datetime({.names = "--since"});
+  EXPECT_EQ(t.parse({"--since", "2024-01-01" + std::string(100000, ' ')}), 2);
+  EXPECT_THAT(t.error(), StartsWith("Invalid value for '--since': '2024-01-01 "));
 }
 
 TEST(DateTimes, UnixSecondsReadTheValueAsUtc) {
