@@ -66,12 +66,15 @@ namespace {
 const std::vector<std::string> DATETIME_FORMATS = {"%Y-%m-%d", "%Y-%m-%dT%H:%M:%S",
                                                    "%Y-%m-%d %H:%M:%S"};
 
+// A value from the command line as a usage error quotes it: bounded and printable.
+std::string shown(const std::string& value) { return output::quoted(text::cut(value)); }
+
 std::int64_t to_integer(const std::string& text) {
   std::int64_t value = 0;
   const char* end = text.data() + text.size();
   auto [ptr, ec] = std::from_chars(text.data(), end, value);
   if (text.empty() || ec != std::errc() || ptr != end)
-    throw BadValue{output::quoted(text) + " is not a valid integer."};
+    throw BadValue{shown(text) + " is not a valid integer."};
   return value;
 }
 
@@ -80,7 +83,7 @@ double to_number(const std::string& text) {
   const char* end = text.data() + text.size();
   auto [ptr, ec] = std::from_chars(text.data(), end, value);
   if (text.empty() || ec != std::errc() || ptr != end)
-    throw BadValue{output::quoted(text) + " is not a valid float."};
+    throw BadValue{shown(text) + " is not a valid float."};
   return value;
 }
 
@@ -104,8 +107,8 @@ std::string to_choice(const std::string& text, const std::vector<std::string>& c
     for (const auto& choice : choices)
       if (same_ignoring_case(choice, text)) return choice;
   if (choices.size() == 1)
-    throw BadValue{output::quoted(text) + " is not " + quoted_list(choices) + "."};
-  throw BadValue{output::quoted(text) + " is not one of " + quoted_list(choices) + "."};
+    throw BadValue{shown(text) + " is not " + quoted_list(choices) + "."};
+  throw BadValue{shown(text) + " is not one of " + quoted_list(choices) + "."};
 }
 
 std::string to_file(const std::string& text) {
@@ -113,12 +116,12 @@ std::string to_file(const std::string& text) {
   std::error_code ec;
   auto status = text.empty() ? fs::file_status{} : fs::status(text, ec);
   if (ec || !fs::exists(status))
-    throw BadValue{"File " + output::quoted(text) + " does not exist."};
-  if (fs::is_directory(status)) throw BadValue{"File " + output::quoted(text) + " is a directory."};
+    throw BadValue{"File " + shown(text) + " does not exist."};
+  if (fs::is_directory(status)) throw BadValue{"File " + shown(text) + " is a directory."};
   if (::access(text.c_str(), R_OK) != 0)
-    throw BadValue{"File " + output::quoted(text) + " is not readable."};
+    throw BadValue{"File " + shown(text) + " is not readable."};
   auto resolved = fs::canonical(text, ec);
-  if (ec) throw BadValue{"File " + output::quoted(text) + " does not exist."};
+  if (ec) throw BadValue{"File " + shown(text) + " does not exist."};
   return resolved.string();
 }
 
@@ -182,7 +185,7 @@ DateTime to_datetime(const std::string& text) {
   auto value = parse();
   if (value && value->year >= 1 && value->day <= days_in_month(value->year, value->month))
     return *value;
-  throw BadValue{output::quoted(text) + " does not match the formats " +
+  throw BadValue{shown(text) + " does not match the formats " +
                  quoted_list(DATETIME_FORMATS) + "."};
 }
 
@@ -580,9 +583,10 @@ Outcome process_level(Node& n, bool deepest, const std::optional<std::string>& m
   // left without its value at the end. For a group, a word ends its own arguments.
   for (const auto& [kind, token] : n.extras()) {
     if (kind == CLI::detail::Classifier::LONG)
-      throw UsageError{&n, "No such option: " + token.substr(0, token.find('='))};
+      throw UsageError{&n, "No such option: " + text::printable(text::cut(
+                                                      token.substr(0, token.find('='))))};
     if (kind == CLI::detail::Classifier::SHORT)
-      throw UsageError{&n, "No such option: " + token.substr(0, 2)};
+      throw UsageError{&n, "No such option: " + text::printable(token.substr(0, 2))};
     if (kind == CLI::detail::Classifier::NONE && n.is_group()) break;
   }
   for (const Param& p : n.params) {
@@ -642,10 +646,10 @@ Outcome process_level(Node& n, bool deepest, const std::optional<std::string>& m
   for (const auto& [kind, token] : n.extras())
     if (kind == CLI::detail::Classifier::NONE) words.push_back(token);
   if (!words.empty()) {
-    if (n.is_group()) throw UsageError{&n, "No such command " + output::quoted(words.front()) + "."};
+    if (n.is_group()) throw UsageError{&n, "No such command " + shown(words.front()) + "."};
     throw UsageError{&n, std::string(words.size() == 1 ? "Got unexpected extra argument ("
                                                        : "Got unexpected extra arguments (") +
-                             join(words, " ") + ")"};
+                             text::printable(text::cut(join(words, " "))) + ")"};
   }
   return Outcome::Continue;
 }

@@ -10,6 +10,7 @@
 #include "api/client.hpp"
 #include "cli/cli.hpp"
 #include "cli/report.hpp"
+#include "core/text.hpp"
 #include "output/output.hpp"
 #include "sdk/sdk.hpp"
 
@@ -82,7 +83,8 @@ int run(const std::vector<std::string>& args, const Environment& env, Io& io) {
     output::echo_error(io, error.what());
     return 2;
   } catch (const sdk::TransportError& error) {
-    output::echo_error(io, "cannot reach the platform at " + error.host() + ": " + error.reason());
+    output::echo_error(io, "cannot reach the platform at " + text::printable(error.host()) + ": " +
+                               text::printable(error.reason()));
     return 1;
   } catch (const std::exception& error) {
     release();

@@ -330,6 +330,28 @@ TEST(DateTimes, LongValueIsAnOrdinaryUsageError) {
   EXPECT_THAT(t.error(), StartsWith("Invalid value for '--since': '2024-01-01 "));
 }
 
+// Values quoted in usage errors are cut to a readable length and cannot drive the terminal.
+TEST(UsageErrors, QuotedValuesAreBoundedAndPrintable) {
+  const std::string long_value(100000, '7');
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  for (const auto& c : std::vector<Case>{
+           {{"--limit", long_value + "x"},
+            "Invalid value for '--limit': '" + std::string(200, '7') + "\u2026' is not a valid integer."},
+           {{"--limit", "1\x1b[2J"}, "Invalid value for '--limit': '1\\x1b[2J' is not a valid integer."},
+           {{"--\x1b[2J"}, "No such option: --\\x1b[2J"},
+           {{"extra\r", long_value}, "Got unexpected extra arguments (extra\\r " +
+                                         std::string(193, '7') + "\u2026)"},
+       }) {
+    Tree t;
+    t.run.integer({.names = "--limit"});
+    EXPECT_EQ(t.parse(c.args), 2);
+    EXPECT_EQ(t.error(), c.message);
+  }
+}
+
 TEST(DateTimes, UnixSecondsReadTheValueAsUtc) {
   EXPECT_EQ((DateTime{1970, 1, 1}).unix_seconds_utc(), 0);
   EXPECT_EQ((DateTime{2024, 2, 29, 12, 34, 56}).unix_seconds_utc(), 1709210096);
