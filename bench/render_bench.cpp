@@ -3,6 +3,7 @@
 
 #include <sstream>
 
+#include "host/redact.hpp"
 #include "output/output.hpp"
 
 namespace {
@@ -50,6 +51,25 @@ void BM_Render(benchmark::State& state, const char* format) {
   state.SetComplexityN(state.range(0));
 }
 
+// The same through the token filter the host puts before stdout. A token whose start is frequent
+// in the output (e.g. "Campaign 9x…") costs most: about half again, still linear.
+void BM_RenderRedacted(benchmark::State& state, const char* format) {
+  auto rows = make_rows(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) {
+    CountingBuf sink;
+    std::ostream target(&sink);
+    orvo::RedactedStream out(target, "EAAB7q2ZC");
+    std::ostringstream err;
+    std::istringstream in;
+    orvo::Io io{out.stream(), err, in, false, false};
+    orvo::output::render(io, rows, format);
+    out.finish();
+    benchmark::DoNotOptimize(sink.bytes);
+  }
+  state.SetComplexityN(state.range(0));
+}
+
+BENCHMARK_CAPTURE(BM_RenderRedacted, table, "table")->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK_CAPTURE(BM_Render, table, "table")->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK_CAPTURE(BM_Render, plain, "plain")->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK_CAPTURE(BM_Render, json, "json")->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity();

@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <ostream>
-#include <regex>
 #include <stdexcept>
 #include <system_error>
 
@@ -67,12 +66,15 @@ namespace {
 const std::vector<std::string> DATETIME_FORMATS = {"%Y-%m-%d", "%Y-%m-%dT%H:%M:%S",
                                                    "%Y-%m-%d %H:%M:%S"};
 
+// A value from the command line as a usage error quotes it: bounded and printable.
+std::string shown(const std::string& value) { return output::quoted(text::cut(value)); }
+
 std::int64_t to_integer(const std::string& text) {
   std::int64_t value = 0;
   const char* end = text.data() + text.size();
   auto [ptr, ec] = std::from_chars(text.data(), end, value);
   if (text.empty() || ec != std::errc() || ptr != end)
-    throw BadValue{output::quoted(text) + " is not a valid integer."};
+    throw BadValue{shown(text) + " is not a valid integer."};
   return value;
 }
 
@@ -81,7 +83,7 @@ double to_number(const std::string& text) {
   const char* end = text.data() + text.size();
   auto [ptr, ec] = std::from_chars(text.data(), end, value);
   if (text.empty() || ec != std::errc() || ptr != end)
-    throw BadValue{output::quoted(text) + " is not a valid float."};
+    throw BadValue{shown(text) + " is not a valid float."};
   return value;
 }
 
@@ -105,8 +107,8 @@ std::string to_choice(const std::string& text, const std::vector<std::string>& c
     for (const auto& choice : choices)
       if (same_ignoring_case(choice, text)) return choice;
   if (choices.size() == 1)
-    throw BadValue{output::quoted(text) + " is not " + quoted_list(choices) + "."};
-  throw BadValue{output::quoted(text) + " is not one of " + quoted_list(choices) + "."};
+    throw BadValue{shown(text) + " is not " + quoted_list(choices) + "."};
+  throw BadValue{shown(text) + " is not one of " + quoted_list(choices) + "."};
 }
 
 std::string to_file(const std::string& text) {
@@ -114,39 +116,76 @@ std::string to_file(const std::string& text) {
   std::error_code ec;
   auto status = text.empty() ? fs::file_status{} : fs::status(text, ec);
   if (ec || !fs::exists(status))
-    throw BadValue{"File " + output::quoted(text) + " does not exist."};
-  if (fs::is_directory(status)) throw BadValue{"File " + output::quoted(text) + " is a directory."};
+    throw BadValue{"File " + shown(text) + " does not exist."};
+  if (fs::is_directory(status)) throw BadValue{"File " + shown(text) + " is a directory."};
   if (::access(text.c_str(), R_OK) != 0)
-    throw BadValue{"File " + output::quoted(text) + " is not readable."};
+    throw BadValue{"File " + shown(text) + " is not readable."};
   auto resolved = fs::canonical(text, ec);
-  if (ec) throw BadValue{"File " + output::quoted(text) + " does not exist."};
+  if (ec) throw BadValue{"File " + shown(text) + " does not exist."};
   return resolved.string();
 }
 
-// The three formats, tried in order, with the leniency of strptime (one-digit months, days and
-// times; blanks for the space; 'T' in any case).
+// Reads a field of one or two ASCII digits at `at`, up to the next non-digit, within
+// [low, high]. `space_digit` also takes a blank before a single digit (" 5" for a day).
+std::optional<int> read_field(const std::string& text, std::size_t& at, int low, int high,
+                              bool space_digit = false) {
+  std::size_t from = at;
+  if (space_digit && from + 1 < text.size() && text[from] == ' ') ++from;
+  std::size_t to = from;
+  while (to < text.size() && to - from < 3 && text[to] >= '0' && text[to] <= '9') ++to;
+  std::size_t digits = to - from;
+  if (digits == 0 || digits > 2 || (from != at && digits != 1)) return std::nullopt;
+  int value = 0;
+  for (std::size_t i = from; i < to; ++i) value = value * 10 + (text[i] - '0');
+  if (value < low || value > high) return std::nullopt;
+  at = to;
+  return value;
+}
+
+bool take(const std::string& text, std::size_t& at, char c) {
+  if (at >= text.size() || text[at] != c) return false;
+  ++at;
+  return true;
+}
+
+// The three formats with the leniency of strptime: one-digit months, days and times, a blank
+// before a one-digit day, 'T' in any case, any run of blanks for the space. A hand-written
+// scan: a backtracking matcher recurses per character and overflows the stack on long input.
 DateTime to_datetime(const std::string& text) {
-  static const std::string Y = R"((\d\d\d\d))", m = R"((1[0-2]|0[1-9]|[1-9]))",
-                           d = R"((3[01]|[12]\d|0[1-9]|[1-9]| [1-9]))",
-                           H = R"((2[0-3]|[0-1]\d|\d))", M = R"(([0-5]\d|\d))",
-                           S = R"((6[0-1]|[0-5]\d|\d))";
-  const std::string date = Y + "-" + m + "-" + d;
-  const std::string patterns[] = {date, date + "T" + H + ":" + M + ":" + S,
-                                  date + R"(\s+)" + H + ":" + M + ":" + S};
-  for (const auto& pattern : patterns) {
-    std::smatch match;
-    std::regex re(pattern, std::regex::ECMAScript | std::regex::icase);
-    if (!std::regex_match(text, match, re)) continue;
-    auto field = [&](std::size_t i) { return i < match.size() && match[i].matched
-                                                 ? std::stoi(match[i].str())
-                                                 : 0; };
-    DateTime value{field(1), field(2), field(3), field(4), field(5), field(6)};
-    if (value.year < 1 || value.day > days_in_month(value.year, value.month) ||
-        value.second > 59)
-      continue;
+  auto parse = [&]() -> std::optional<DateTime> {
+    std::size_t at = 0;
+    DateTime value{};
+    value.year = 0;
+    for (; at < 4; ++at) {
+      if (at >= text.size() || text[at] < '0' || text[at] > '9') return std::nullopt;
+      value.year = value.year * 10 + (text[at] - '0');
+    }
+    auto month = take(text, at, '-') ? read_field(text, at, 1, 12) : std::nullopt;
+    auto day = month && take(text, at, '-') ? read_field(text, at, 1, 31, true) : std::nullopt;
+    if (!day) return std::nullopt;
+    value.month = *month;
+    value.day = *day;
+    if (at == text.size()) return value;
+    if (text[at] == 'T' || text[at] == 't') {
+      ++at;
+    } else {
+      std::size_t blanks = at;
+      while (at < text.size() && (text[at] == ' ' || (text[at] >= '\t' && text[at] <= '\r'))) ++at;
+      if (at == blanks) return std::nullopt;
+    }
+    auto hour = read_field(text, at, 0, 23);
+    auto minute = hour && take(text, at, ':') ? read_field(text, at, 0, 59) : std::nullopt;
+    auto second = minute && take(text, at, ':') ? read_field(text, at, 0, 59) : std::nullopt;
+    if (!second || at != text.size()) return std::nullopt;
+    value.hour = *hour;
+    value.minute = *minute;
+    value.second = *second;
     return value;
-  }
-  throw BadValue{output::quoted(text) + " does not match the formats " +
+  };
+  auto value = parse();
+  if (value && value->year >= 1 && value->day <= days_in_month(value->year, value->month))
+    return *value;
+  throw BadValue{shown(text) + " does not match the formats " +
                  quoted_list(DATETIME_FORMATS) + "."};
 }
 
@@ -544,9 +583,10 @@ Outcome process_level(Node& n, bool deepest, const std::optional<std::string>& m
   // left without its value at the end. For a group, a word ends its own arguments.
   for (const auto& [kind, token] : n.extras()) {
     if (kind == CLI::detail::Classifier::LONG)
-      throw UsageError{&n, "No such option: " + token.substr(0, token.find('='))};
+      throw UsageError{&n, "No such option: " + text::printable(text::cut(
+                                                      token.substr(0, token.find('='))))};
     if (kind == CLI::detail::Classifier::SHORT)
-      throw UsageError{&n, "No such option: " + token.substr(0, 2)};
+      throw UsageError{&n, "No such option: " + text::printable(token.substr(0, 2))};
     if (kind == CLI::detail::Classifier::NONE && n.is_group()) break;
   }
   for (const Param& p : n.params) {
@@ -606,10 +646,10 @@ Outcome process_level(Node& n, bool deepest, const std::optional<std::string>& m
   for (const auto& [kind, token] : n.extras())
     if (kind == CLI::detail::Classifier::NONE) words.push_back(token);
   if (!words.empty()) {
-    if (n.is_group()) throw UsageError{&n, "No such command " + output::quoted(words.front()) + "."};
+    if (n.is_group()) throw UsageError{&n, "No such command " + shown(words.front()) + "."};
     throw UsageError{&n, std::string(words.size() == 1 ? "Got unexpected extra argument ("
                                                        : "Got unexpected extra arguments (") +
-                             join(words, " ") + ")"};
+                             text::printable(text::cut(join(words, " "))) + ")"};
   }
   return Outcome::Continue;
 }

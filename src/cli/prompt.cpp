@@ -19,7 +19,7 @@ namespace {
 
 void confirm(Context& ctx, const std::string& question) {
   for (;;) {
-    ctx.io.err << question << " [y/N]: ";
+    ctx.io.err << text::printable(question, '\n') << " [y/N]: ";
     ctx.io.err.flush();
     std::string line;
     if (!std::getline(ctx.io.in, line)) abort_command(ctx);

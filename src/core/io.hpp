@@ -14,6 +14,8 @@ struct Io {
   std::istream& in;
   bool out_tty = false;
   bool err_tty = false;
+  // Where the stream keeps it (the process's stdout), the errno of a failed write to `out`.
+  const int* out_errno = nullptr;
 };
 
 using Environment = std::map<std::string, std::string>;

@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/text.hpp"
+
 namespace orvo {
 
 inline constexpr int kMaxJsonDepth = 512;
@@ -50,16 +52,32 @@ inline nlohmann::ordered_json parse_json(const std::string& text) {
   }
 }
 
-// A parser error as users read it: without the library's "[json.exception.…] " tag, and
-// without the "parse error: " lead-in of refusals that belong to no position.
+// The parser quotes the input it stopped at ("last read: '…'", "number overflow parsing '…'"),
+// which can be the whole input: the quoted excerpt is cut to a readable length.
+inline std::string cut_json_excerpt(std::string description, std::string_view lead) {
+  auto at = description.find(lead);
+  if (at == std::string::npos) return description;
+  auto begin = at + lead.size();
+  auto end = description.rfind("'; expected ");
+  if (end == std::string::npos || end < begin) end = description.rfind('\'');
+  if (end == std::string::npos || end < begin) return description;
+  return description.substr(0, begin) + text::cut(description.substr(begin, end - begin)) +
+         description.substr(end);
+}
+
+// A parser error as users read it: without the library's "[json.exception.…] " tag, without
+// the "parse error: " lead-in of refusals that belong to no position, and with a bounded excerpt
+// of the input.
 inline std::string json_error_text(const nlohmann::ordered_json::exception& error) {
-  std::string text = error.what();
-  if (!text.empty() && text.front() == '[') {
-    auto close = text.find("] ");
-    if (close != std::string::npos) text.erase(0, close + 2);
+  std::string description = error.what();
+  if (!description.empty() && description.front() == '[') {
+    auto close = description.find("] ");
+    if (close != std::string::npos) description.erase(0, close + 2);
   }
-  if (text.rfind("parse error: ", 0) == 0) text.erase(0, 13);
-  return text;
+  if (description.rfind("parse error: ", 0) == 0) description.erase(0, 13);
+  for (std::string_view lead : {"last read: '", "number overflow parsing '"})
+    description = cut_json_excerpt(std::move(description), lead);
+  return description;
 }
 
 // The parsed value, or nothing when the text is not acceptable JSON.

@@ -1,6 +1,7 @@
 #include "host/host.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -10,6 +11,8 @@
 #include "api/client.hpp"
 #include "cli/cli.hpp"
 #include "commands/shared/report.hpp"
+#include "core/text.hpp"
+#include "host/redact.hpp"
 #include "output/output.hpp"
 #include "sdk/sdk.hpp"
 
@@ -27,9 +30,8 @@ std::optional<std::string> option_or_env(const std::optional<std::string>& optio
   return env_value(env, name);
 }
 
-}  // namespace
-
-int run(const std::vector<std::string>& args, const Environment& env, Io& io) {
+// One invocation, printing through `io`.
+int invoke(const std::vector<std::string>& args, const Environment& env, Io& io) {
   // Command output is held back until the command ends, so that a run cut short by an
   // unreachable platform leaves nothing half-printed on stdout.
   std::stringstream buffer;
@@ -83,7 +85,7 @@ int run(const std::vector<std::string>& args, const Environment& env, Io& io) {
     return 2;
   } catch (const sdk::TransportError& error) {
     // Unreachable, no answer in time, or a change whose outcome is unknown: the error says which.
-    output::echo_error(io, error.what());
+    output::echo_error(io, text::printable(error.what(), '\n'));
     return 1;
   } catch (const std::exception& error) {
     release();
@@ -94,6 +96,30 @@ int run(const std::vector<std::string>& args, const Environment& env, Io& io) {
     output::echo_error(io, "unexpected failure");
     return 1;
   }
+}
+
+}  // namespace
+
+int run(const std::vector<std::string>& args, const Environment& env, Io& io) {
+  // Everything printed passes the token filter, on every path out of the invocation.
+  const std::string token = env_value(env, "ACCESS_TOKEN").value_or("");
+  RedactedStream out(io.out, token), err(io.err, token);
+  Io shown{out.stream(), err.stream(), io.in, io.out_tty, io.err_tty, io.out_errno};
+  int status = invoke(args, env, shown);
+  out.finish();
+
+  // Output lost to a full disk must not pass for success; a reader that went away (a closed
+  // pipe) is no failure of ours.
+  if (!io.out) {
+    int cause = io.out_errno ? *io.out_errno : 0;
+    if (cause != EPIPE) {
+      output::echo_error(shown, std::string("cannot write the output") +
+                                    (cause ? std::string(": ") + std::strerror(cause) : ""));
+      if (status == 0) status = 1;
+    }
+  }
+  err.finish();
+  return status;
 }
 
 }  // namespace orvo

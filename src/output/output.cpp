@@ -71,8 +71,8 @@ std::string float_text(double value) {
 void append_value(std::string& out, const Json& value, bool nested) {
   switch (value.type()) {
     case Json::value_t::string:
-      out += nested ? quoted(value.get_ref<const std::string&>())
-                    : value.get_ref<const std::string&>();
+      if (nested) out += quoted(value.get_ref<const std::string&>());
+      else text::append_printable(out, value.get_ref<const std::string&>());
       break;
     case Json::value_t::null:
       out += "None";
@@ -124,11 +124,14 @@ void pad_to(std::string& line, const std::string& text, std::size_t width) {
   if (w < width) line.append(width - w, ' ');
 }
 
-void write_message(Io& io, const std::string& text, const char* colour) {
+// Pieces of outside text are made printable where they go into a message; this catches any
+// control character left, keeping the line breaks our own messages put between their lines.
+void write_message(Io& io, const std::string& message, const char* colour) {
+  std::string shown = text::printable(message, '\n');
   if (io.err_tty && colour) {
-    io.err << "\x1b[" << colour << 'm' << text << "\x1b[0m\n";
+    io.err << "\x1b[" << colour << 'm' << shown << "\x1b[0m\n";
   } else {
-    io.err << text << '\n';
+    io.err << shown << '\n';
   }
   io.err.flush();
 }
@@ -139,37 +142,9 @@ std::string quoted(const std::string& text) {
   char quote = (text.find('\'') != std::string::npos && text.find('"') == std::string::npos)
                    ? '"'
                    : '\'';
-  static const char* hex = "0123456789abcdef";
-  auto escape_byte = [&](std::string& out, unsigned char c) {
-    out += "\\x";
-    out += hex[c >> 4];
-    out += hex[c & 0xF];
-  };
+  const char backslashed[] = {quote, '\\'};
   std::string out(1, quote);
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c == '\\') {
-      out += "\\\\";
-    } else if (c == static_cast<unsigned char>(quote)) {
-      out += '\\';
-      out += quote;
-    } else if (c == '\n') {
-      out += "\\n";
-    } else if (c == '\r') {
-      out += "\\r";
-    } else if (c == '\t') {
-      out += "\\t";
-    } else if (c < 0x20 || c == 0x7F) {
-      escape_byte(out, c);
-    } else if (c == 0xC2 && i + 1 < text.size() &&
-               static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
-               static_cast<unsigned char>(text[i + 1]) < 0xA0) {
-      // U+0080..U+009F: control characters too.
-      escape_byte(out, static_cast<unsigned char>(text[++i]));
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
+  text::append_printable(out, text, std::string_view(backslashed, 2));
   out += quote;
   return out;
 }
@@ -254,8 +229,10 @@ void render(Io& io, const Rows& data, const std::string& output_format,
           cells.push_back(it == row.end() ? std::string() : cell_text(*it));
         }
       }
+      Columns headers;
+      for (const auto& col : cols) headers.push_back(text::printable(text::upper(col)));
       std::vector<std::size_t> widths;
-      for (const auto& col : cols) widths.push_back(width_of(col));
+      for (const auto& header : headers) widths.push_back(width_of(header));
       for (std::size_t i = 0; i < cells.size(); ++i) {
         std::size_t c = i % cols.size();
         widths[c] = std::max(widths[c], width_of(cells[i]));
@@ -268,7 +245,7 @@ void render(Io& io, const Rows& data, const std::string& output_format,
         out += '\n';
         flush_if_full();
       };
-      line([&](std::size_t c) { return text::upper(cols[c]); });
+      line([&](std::size_t c) -> const std::string& { return headers[c]; });
       line([&](std::size_t c) { return std::string(widths[c], '-'); });
       for (std::size_t r = 0; r < data.size(); ++r)
         line([&](std::size_t c) -> const std::string& { return cells[r * cols.size() + c]; });

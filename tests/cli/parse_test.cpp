@@ -279,7 +279,27 @@ TEST(DateTimes, ThreeFormatsAndRealDatesOnly) {
            {"2024-03-05 23:59:59", DateTime{2024, 3, 5, 23, 59, 59}},
            {"2024-3-5", DateTime{2024, 3, 5}},
            {"2024-02-29", DateTime{2024, 2, 29}},
+           {"2024-12- 5", DateTime{2024, 12, 5}},
+           {"2024-01-31t0:0:0", DateTime{2024, 1, 31, 0, 0, 0}},
+           {"2024-01-05 \t\n 7:08:9", DateTime{2024, 1, 5, 7, 8, 9}},
+           {"0001-01-01 00:00:00", DateTime{1, 1, 1}},
            {"2023-02-29", std::nullopt},
+           {"2024-00-01", std::nullopt},
+           {"2024-01-00", std::nullopt},
+           {"2024-01-32", std::nullopt},
+           {"2024-01- 10", std::nullopt},
+           {"2024-01-001", std::nullopt},
+           {"2024-1-1T1:1", std::nullopt},
+           {"2024-01-01T10:60:00", std::nullopt},
+           {"2024-01-01T10:00:60", std::nullopt},
+           {"2024-01-01T10:00:000", std::nullopt},
+           {"2024-01-01T 10:00:00", std::nullopt},
+           {"2024-01-01\u00a010:00:00", std::nullopt},
+           {"2024-01-01 ", std::nullopt},
+           {"202-01-01", std::nullopt},
+           {"20245-01-01", std::nullopt},
+           {"2024/01/01", std::nullopt},
+           {"\xd9\xa2" "2024-01-01", std::nullopt},
            {"2024-02-30", std::nullopt},
            {"2024-13-01", std::nullopt},
            {"2024-01-01 24:00:00", std::nullopt},
@@ -299,6 +319,36 @@ TEST(DateTimes, ThreeFormatsAndRealDatesOnly) {
                                "' does not match the formats '%Y-%m-%d', '%Y-%m-%dT%H:%M:%S', "
                                "'%Y-%m-%d %H:%M:%S'.");
     }
+  }
+}
+
+// A matcher that recurses per character overflowed the stack here.
+TEST(DateTimes, LongValueIsAnOrdinaryUsageError) {
+  Tree t;
+  t.run.datetime({.names = "--since"});
+  EXPECT_EQ(t.parse({"--since", "2024-01-01" + std::string(100000, ' ')}), 2);
+  EXPECT_THAT(t.error(), StartsWith("Invalid value for '--since': '2024-01-01 "));
+}
+
+// Values quoted in usage errors are cut to a readable length and cannot drive the terminal.
+TEST(UsageErrors, QuotedValuesAreBoundedAndPrintable) {
+  const std::string long_value(100000, '7');
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  for (const auto& c : std::vector<Case>{
+           {{"--limit", long_value + "x"},
+            "Invalid value for '--limit': '" + std::string(200, '7') + "\u2026' is not a valid integer."},
+           {{"--limit", "1\x1b[2J"}, "Invalid value for '--limit': '1\\x1b[2J' is not a valid integer."},
+           {{"--\x1b[2J"}, "No such option: --\\x1b[2J"},
+           {{"extra\r", long_value}, "Got unexpected extra arguments (extra\\r " +
+                                         std::string(193, '7') + "\u2026)"},
+       }) {
+    Tree t;
+    t.run.integer({.names = "--limit"});
+    EXPECT_EQ(t.parse(c.args), 2);
+    EXPECT_EQ(t.error(), c.message);
   }
 }
 

@@ -35,5 +35,11 @@ TEST(Confirm, AnswersAndTheirOutcome) {
   }
 }
 
+TEST(Confirm, TheQuestionCannotRedrawItself) {
+  Session s("n\n");
+  EXPECT_EQ(status_of([&] { confirm(s.ctx, "Delete campaign 'A\rDelete campaign 'B'' (1)?"); }), 1);
+  EXPECT_EQ(s.err.str(), "Delete campaign 'A\\rDelete campaign 'B'' (1)? [y/N]: Aborted!\n");
+}
+
 }  // namespace
 }  // namespace orvo::cli

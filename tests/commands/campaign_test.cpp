@@ -357,6 +357,16 @@ TEST_F(Campaigns, DeleteOfNamelessCampaignShowsItsId) {
   EXPECT_THAT(r.err, HasSubstr("Deleted campaign '123' (123).\n"));
 }
 
+// A name from the platform cannot redraw the prompt nor set the terminal's title.
+TEST_F(Campaigns, DeletePromptShowsTheNameEscaped) {
+  h.platform().put_object("123", {{"name", "Spam\rDelete campaign 'Nice'\x1b]0;t\x07"}});
+  auto r = run({"delete", "123"}, "y\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::string shown = "Spam\\rDelete campaign 'Nice'\\x1b]0;t\\x07";
+  EXPECT_THAT(r.err, HasSubstr("Delete campaign '" + shown + "' (123)? This will also"));
+  EXPECT_THAT(r.err, HasSubstr("Deleted campaign '" + shown + "' (123).\n"));
+}
+
 TEST_F(Campaigns, DeleteRejections) {
   // The lookup fails: nothing is deleted, even with --force.
   auto r = run({"delete", "999", "--force"});

@@ -2,12 +2,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <sstream>
 #include <stdexcept>
 
 #include "api/client.hpp"
 #include "cli/cli.hpp"
 #include "host/host.hpp"
+#include "output/output.hpp"
 #include "sdk/sdk.hpp"
 
 namespace orvo {
@@ -42,6 +44,14 @@ void mount_probe(cli::Group& ads) {
     if (h == "dots") throw sdk::InvalidIdentifier("..");
     if (h == "runtime") throw std::runtime_error("disk full");
     if (h == "other") throw 42;
+  });
+  auto& say = probe.command("say", "Print a text in small pieces, then fail with it.");
+  auto text = say.argument("TEXT");
+  say.action([text](Context& ctx) {
+    for (std::size_t i = 0; i < text->size(); i += 2) ctx.io.out << text->substr(i, 2);
+    ctx.io.out << "\n";
+    output::echo_error(ctx.io, *text);
+    throw Exit{3};
   });
 }
 const cli::Registration probe_registration{"probe", &mount_probe};
@@ -153,6 +163,49 @@ TEST(Host, VersionAndHelp) {
   EXPECT_THAT(ads.out, HasSubstr("AD_ACCOUNT_ID"));
   EXPECT_THAT(ads.out, HasSubstr("BUSINESS_ID"));
   EXPECT_THAT(ads.out, HasSubstr("\n  probe  Probe the host.\n"));
+}
+
+// Whatever a command prints, and however it ends, the token never shows.
+TEST(Host, TheTokenIsNeverPrinted) {
+  const Environment env{{"ACCESS_TOKEN", "EAAsecret7"}};
+  auto r = run_orvo({"ads", "probe", "say", "a=EAAsecret7&b=EAAEAAsecret7EAAsecre"}, env);
+  EXPECT_EQ(r.status, 3);
+  EXPECT_EQ(r.out, "a=***&b=EAA***EAAsecre\n");
+  EXPECT_EQ(r.err, "Error: a=***&b=EAA***EAAsecre\n");
+
+  auto usage = run_orvo({"ads", "probe", "say", "x", "EAAsecret7"}, env);
+  EXPECT_EQ(usage.status, 2);
+  EXPECT_THAT(usage.err, HasSubstr("Error: Got unexpected extra argument (***)\n"));
+
+  auto unfiltered = run_orvo({"ads", "probe", "say", "EAAsecret7"}, {{"ACCESS_TOKEN", ""}});
+  EXPECT_EQ(unfiltered.out, "EAAsecret7\n");
+}
+
+// A stream that takes nothing, like a full disk.
+struct FullBuf : std::streambuf {
+  int_type overflow(int_type) override { return traits_type::eof(); }
+  std::streamsize xsputn(const char*, std::streamsize) override { return 0; }
+};
+
+TEST(Host, LostOutputIsAFailureButAClosedPipeIsNot) {
+  struct Case {
+    std::optional<int> cause;
+    int status;
+    std::string err;
+  };
+  for (const auto& c : std::vector<Case>{
+           {ENOSPC, 1, "Error: cannot write the output: No space left on device\n"},
+           {std::nullopt, 1, "Error: cannot write the output\n"},
+           {EPIPE, 0, ""}}) {
+    FullBuf full;
+    std::ostream out(&full);
+    std::ostringstream err;
+    std::istringstream in;
+    int cause = c.cause.value_or(0);
+    Io io{out, err, in, false, false, c.cause ? &cause : nullptr};
+    EXPECT_EQ(run({"--version"}, {}, io), c.status) << cause;
+    EXPECT_EQ(err.str(), c.err) << cause;
+  }
 }
 
 TEST(Host, NothingSurvivesBetweenRuns) {

@@ -4,6 +4,8 @@
 
 #include <sstream>
 
+#include "core/text.hpp"
+
 namespace orvo::output {
 namespace {
 
@@ -128,9 +130,47 @@ TEST(CellText, EveryValueKind) {
            {Json::array({"it's", "a\\b"}), "[\"it's\", 'a\\\\b']"},
            {Json::object(), "{}"},
            {Json::array({"a\u0085\x01" "b\u00e9"}), "['a\\x85\\x01b\u00e9']"},
+           // Both quotes: single quotes, the single one escaped.
+           {Json::array({"it's \"x\""}), "['it\\'s \"x\"']"},
+           {Json{{"say \"hi\"", "it's"}}, "{'say \"hi\"': \"it's\"}"},
        }) {
     EXPECT_EQ(cell_text(c.value), c.expected) << c.value.dump();
   }
+}
+
+// Platform texts must not drive the terminal nor split a record over fields or lines.
+TEST(CellText, ControlCharactersAndStrayBytesAreEscaped) {
+  struct Case {
+    std::string text, shown;
+  };
+  for (const auto& c : std::vector<Case>{
+           {"a\tb", "a\\tb"},
+           {"l1\nl2\r", "l1\\nl2\\r"},
+           {"\x1b]0;title\x07", "\\x1b]0;title\\x07"},
+           {"\x7f\x01", "\\x7f\\x01"},
+           {"\u009b2J", "\\x9b2J"},
+           {"\xff\x9b", "\\xff\\x9b"},
+           {"cut \xe2\x82", "cut \\xe2\\x82"},
+           {"\xed\xa0\x80", "\\xed\\xa0\\x80"},
+           {"B\u00e9 \u20ac \U0001F600 \u00a0\\n", "B\u00e9 \u20ac \U0001F600 \u00a0\\n"},
+       }) {
+    EXPECT_EQ(cell_text(c.text), c.shown) << ::testing::PrintToString(c.text);
+  }
+}
+
+TEST(Render, CellsAndHeadersAreEscapedAndMeasuredEscaped) {
+  Rows rows{Json{{"name", "a\tb\nc"}, {"k\x1b", "\x1b[2J"}}, Json{{"name", "z"}}};
+  Streams table, plain, json;
+  render(table.io, rows, "table");
+  EXPECT_EQ(table.out.str(),
+            "NAME     K\\x1b  \n"
+            "-------  -------\n"
+            "a\\tb\\nc  \\x1b[2J\n"
+            "z               \n");
+  render(plain.io, rows, "plain");
+  EXPECT_EQ(plain.out.str(), "a\\tb\\nc\t\\x1b[2J\nz\t\n");
+  render(json.io, rows, "json");
+  EXPECT_EQ(nlohmann::ordered_json::parse(json.out.str())[0]["k\x1b"], "\x1b[2J");
 }
 
 TEST(ParseFields, SplitsOnCommasOnly) {
@@ -168,6 +208,18 @@ TEST(Messages, ColourOnlyOnATerminal) {
   echo_note(tty.io, "note");
   EXPECT_EQ(tty.err.str(),
             "\x1b[31mError: bad\nworse\x1b[0m\n\x1b[32mDone\x1b[0m\nnote\n");
+}
+
+// Our own line breaks stay; whatever control character reaches a message unescaped does not.
+TEST(Messages, ControlCharactersAreEscapedButOurLineBreaksStay) {
+  Streams s;
+  echo_error(s.io, "API error (1): " + text::printable("bad\nname") + "\nhint\r\x1b]0;x\x07");
+  echo_success(s.io, "Deleted '\x9b\u009b'.");
+  echo_note(s.io, "a\tb");
+  EXPECT_EQ(s.err.str(),
+            "Error: API error (1): bad\\nname\nhint\\r\\x1b]0;x\\x07\n"
+            "Deleted '\\x9b\\x9b'.\n"
+            "a\\tb\n");
 }
 
 TEST(Messages, IsTtyLooksAtStdout) {

@@ -12,7 +12,7 @@ using ::testing::MatchesRegex;
 using ::testing::Not;
 using ::testing::StartsWith;
 
-const Environment ENV{{"ACCESS_TOKEN", "t"}, {"ORVO_API_URL", "http://127.0.0.1:9/v1"}};
+const Environment ENV{{"ACCESS_TOKEN", "test-token"}, {"ORVO_API_URL", "http://127.0.0.1:9/v1"}};
 
 TEST(Program, HelpOnStdout) {
   auto root = run_binary({"--help"}, ENV);

@@ -45,5 +45,17 @@ TEST(Reports, ApiErrorWithAndWithoutUserMessage) {
   EXPECT_EQ(s.err.str(), "Error: API error (100): Invalid parameter\nToo low.\n");
 }
 
+// Platform texts are one bounded, printable line each; our own line break between them stays.
+TEST(Reports, PlatformTextsInAnApiErrorArePrintableAndBounded) {
+  sdk::Json body = {{"error",
+                     {{"code", 100},
+                      {"message", "Bad\nline\x1b]0;t\x07" + std::string(5000, 'm')},
+                      {"error_user_msg", "Fix\rit"}}}};
+  sdk::TessalyRequestError error(400, body.dump(), "POST", "/act_1/campaigns");
+  std::string report = api_error_text(error, ApiReport::WithUserMessage);
+  EXPECT_EQ(report, "API error (100): Bad\\nline\\x1b]0;t\\x07" + std::string(1000 - 14, 'm') +
+                        "\u2026\nFix\\rit");
+}
+
 }  // namespace
 }  // namespace orvo::commands::shared

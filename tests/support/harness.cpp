@@ -75,7 +75,7 @@ std::string temp_file(const std::string& name, const std::string& content) {
 }
 
 Result run_binary(const std::vector<std::string>& args, const Environment& env,
-                  const std::string& input) {
+                  const std::string& input, const std::string& stdout_path) {
   namespace fs = std::filesystem;
   std::string dir = temp_file("stdin", input);
   fs::path base = fs::path(dir).parent_path();
@@ -88,7 +88,8 @@ Result run_binary(const std::vector<std::string>& args, const Environment& env,
   for (auto& [k, v] : env) cmd += " " + quote(k + "=" + v);
   cmd += " " + quote(ORVO_BINARY);
   for (auto& a : args) cmd += " " + quote(a);
-  cmd += " <" + quote(dir) + " >" + quote((base / "out").string()) + " 2>" +
+  cmd += " <" + quote(dir) + " >" +
+         quote(stdout_path.empty() ? (base / "out").string() : stdout_path) + " 2>" +
          quote((base / "err").string());
   int rc = std::system(cmd.c_str());
   Result r;

@@ -51,8 +51,9 @@ int status_of(const std::function<void()>& body);
 // directories go away when the test process ends.
 std::string temp_file(const std::string& name, const std::string& content);
 
-// Runs the built orvo binary; `input` is its stdin (none when empty).
+// Runs the built orvo binary; `input` is its stdin (none when empty). With `stdout_path`, its
+// stdout goes there (e.g. /dev/full) instead of into the result.
 Result run_binary(const std::vector<std::string>& args, const Environment& env,
-                  const std::string& input = "");
+                  const std::string& input = "", const std::string& stdout_path = "");
 
 }  // namespace orvo::testing

@@ -1,6 +1,7 @@
 #include "commands/shared/report.hpp"
 
 #include "cli/values.hpp"
+#include "core/text.hpp"
 #include "output/output.hpp"
 
 namespace orvo::commands::shared {
@@ -19,13 +20,23 @@ const std::string& require_ad_account(Context& ctx) {
   return *ctx.ad_account_id;
 }
 
+namespace {
+
+// A platform message as one bounded line: real ones run to a few hundred characters.
+std::string platform_text(const std::string& message) {
+  return text::printable(text::cut(message, 1000));
+}
+
+}  // namespace
+
 std::string api_error_text(const sdk::TessalyRequestError& error, ApiReport kind) {
-  std::string text = "API error (" + error.api_error_code() + "): " + error.api_error_message();
+  std::string report = "API error (" + platform_text(error.api_error_code()) +
+                       "): " + platform_text(error.api_error_message());
   if (kind == ApiReport::WithUserMessage) {
     std::string user = error.user_message();
-    if (!user.empty()) text += "\n" + user;
+    if (!user.empty()) report += "\n" + platform_text(user);
   }
-  return text;
+  return report;
 }
 
 void api_error_report(Context& ctx, const sdk::TessalyRequestError& error, ApiReport kind) {
