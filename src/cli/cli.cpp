@@ -52,13 +52,6 @@ std::int64_t DateTime::unix_seconds_utc() const {
          hour * 3600 + minute * 60 + second;
 }
 
-std::string DateTime::str() const {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", year, month, day, hour, minute,
-                second);
-  return buf;
-}
-
 // --- conversions ----------------------------------------------------------------------------
 
 namespace {

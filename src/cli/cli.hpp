@@ -46,8 +46,6 @@ struct DateTime {
   int year = 1970, month = 1, day = 1, hour = 0, minute = 0, second = 0;
   // Seconds since the epoch, reading the value as UTC.
   std::int64_t unix_seconds_utc() const;
-  // "YYYY-MM-DD HH:MM:SS"
-  std::string str() const;
   bool operator==(const DateTime&) const = default;
 };
 

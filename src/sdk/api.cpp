@@ -319,7 +319,7 @@ struct Api::Impl {
   std::string redact(std::string text) const {
     const std::string& token = config.access_token;
     if (token.empty()) return text;
-    for (std::size_t pos; (pos = text.find(token)) != std::string::npos;)
+    for (std::size_t pos = 0; (pos = text.find(token, pos)) != std::string::npos; pos += 3)
       text.replace(pos, token.size(), "***");
     return text;
   }
@@ -419,10 +419,13 @@ struct Api::Impl {
     if (upload && !upload->failure.empty())
       throw std::runtime_error("cannot upload '" + upload->path + "': " + upload->failure);
     if (code != CURLE_OK) fail(code, method, path_for_errors, watch, change);
+    // Whatever the platform echoes of the token is masked before anything can show or cut it
+    // (a cut excerpt would otherwise print part of it).
+    std::string body = redact(std::move(sink.body));
     if (status < 200 || status > 299)
-      throw TessalyRequestError(static_cast<int>(status), std::move(sink.body), method,
+      throw TessalyRequestError(static_cast<int>(status), std::move(body), method,
                                 path_for_errors);
-    return Response{static_cast<int>(status), std::move(sink.body)};
+    return Response{static_cast<int>(status), std::move(body)};
   }
 
   [[noreturn]] void fail(CURLcode code, const std::string& method, const std::string& path,

@@ -357,7 +357,6 @@ TEST(DateTimes, UnixSecondsReadTheValueAsUtc) {
   EXPECT_EQ((DateTime{2024, 2, 29, 12, 34, 56}).unix_seconds_utc(), 1709210096);
   EXPECT_EQ((DateTime{1969, 12, 31, 23, 59, 59}).unix_seconds_utc(), -1);
   EXPECT_EQ((DateTime{2038, 1, 19, 3, 14, 8}).unix_seconds_utc(), 2147483648);
-  EXPECT_EQ((DateTime{2024, 3, 5, 7, 8, 9}).str(), "2024-03-05 07:08:09");
 }
 
 TEST(Arguments, RequiredOptionalAndSurplus) {

@@ -192,6 +192,23 @@ TEST_F(SdkRequests, TokenTravelsOnlyInTheAuthorizationHeader) {
   }
 }
 
+// An echoed token is masked in everything the platform answers, before any excerpt is cut
+// from it: a cut through the token would otherwise print its first part.
+TEST_F(SdkRequests, EchoedTokenIsMaskedInAnswers) {
+  const std::string token = platform.access_token();
+  platform.fail_next_raw("GET", "/c1", 500, std::string(195, 'x') + token + " tail");
+  try {
+    Campaign("c1", api).api_get({"name"});
+    FAIL();
+  } catch (const TessalyRequestError& e) {
+    EXPECT_EQ(e.api_error_message().find(token.substr(0, 5)), std::string::npos)
+        << e.api_error_message();
+    EXPECT_NE(e.raw_body().find("x***"), std::string::npos);
+  }
+  platform.put_object("c2", {{"name", "set by " + token + " and " + token}});
+  EXPECT_EQ(Campaign("c2", api).api_get({"name"})["name"], "set by *** and ***");
+}
+
 TEST_F(SdkRequests, HostileIdentifiersStayOneSegment) {
   for (std::string id : {"12/34", "a?b", "x#y", "...", "%2e%2e", ".x"}) {
     SCOPED_TRACE(id);
