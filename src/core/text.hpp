@@ -39,4 +39,21 @@ inline std::string join(const std::vector<std::string>& items, const std::string
   return out;
 }
 
+// A text as one query value of a URL: every byte but A-Z a-z 0-9 - . _ ~ as %XX.
+inline std::string percent_encode(const std::string& text) {
+  static const char* hex = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : text) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+        c == '.' || c == '_' || c == '~') {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 0xF];
+    }
+  }
+  return out;
+}
+
 }  // namespace orvo::text
