@@ -391,11 +391,13 @@ Slot<std::vector<std::string>> Command::multi_text(const Opt& opt,
 
 Slot<std::vector<std::string>> Command::multi_choice(const Opt& opt,
                                                      const std::vector<std::string>& choices,
-                                                     bool ignore_case) {
-  auto slot = std::make_shared<std::vector<std::string>>();
+                                                     bool ignore_case,
+                                                     const std::vector<std::string>& defaults) {
+  auto slot = std::make_shared<std::vector<std::string>>(defaults);
   Param& p = add_param(node(app_), opt, Kind::Choice, choice_metavar(choices));
   p.multiple = true;
   p.choices = choices;
+  if (opt.show_default && !defaults.empty()) p.shown_default = join(defaults, ", ");
   p.accept = [slot, choices, ignore_case](const std::vector<std::string>& raw) {
     std::vector<std::string> values;
     for (const auto& v : raw) values.push_back(to_choice(v, choices, ignore_case));

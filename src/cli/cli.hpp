@@ -102,7 +102,8 @@ class Command {
                                             const std::vector<std::string>& defaults = {});
   Slot<std::vector<std::string>> multi_choice(const Opt& opt,
                                               const std::vector<std::string>& choices,
-                                              bool ignore_case = false);
+                                              bool ignore_case = false,
+                                              const std::vector<std::string>& defaults = {});
   // Each value must name an existing file that is not a directory; handed on as an absolute
   // path with symbolic links resolved.
   Slot<std::vector<std::string>> multi_file(const Opt& opt);

@@ -1,21 +1,15 @@
 #include "commands/page.hpp"
 
 #include "api/agentra.hpp"
-#include "api/client.hpp"
 #include "commands/shared/flows.hpp"
-#include "cli/values.hpp"
 #include "output/output.hpp"
 #include "sdk/sdk.hpp"
 
 namespace orvo::commands::page {
 
 void list(Context& ctx, std::int64_t limit) {
-  // Outside the guard: a failed lookup of the account's business is the host's to report.
-  const std::optional<std::string> business_id =
-      api::resolve_business_id(shared::session(ctx), ctx.business_id, ctx.ad_account_id);
-  if (!cli::non_empty(business_id)) shared::fail(ctx, NO_BUSINESS_ERROR, 2);
-
-  auto rows = api::SystemUser(shared::api(ctx)).list_pages(*business_id, limit);
+  const std::string business_id = shared::require_business(ctx);
+  auto rows = api::SystemUser(shared::api(ctx)).list_pages(business_id, limit);
   output::render(ctx.io, rows, ctx.output_format(), PAGE_COLUMNS);
 }
 

@@ -6,16 +6,14 @@
 
 #include "cli/cli.hpp"
 #include "cli/context.hpp"
+#include "commands/shared/report.hpp"
 
 namespace orvo::commands::page {
 
 // PAGE_FIELDS less "access_token": a page's token never reaches a table or plain line.
 inline const std::vector<std::string> PAGE_COLUMNS{"id", "name", "category"};
 
-inline const std::string NO_BUSINESS_ERROR =
-    "No business ID available.\n"
-    "Use --business-id, set BUSINESS_ID, or configure an ad account\n"
-    "with --ad-account-id / AD_ACCOUNT_ID so the business can be resolved.";
+using shared::NO_BUSINESS_ERROR;
 
 void list(Context& ctx, std::int64_t limit);
 void get(Context& ctx, const std::string& page_id);

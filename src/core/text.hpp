@@ -125,4 +125,22 @@ inline std::string cut(std::string_view text, std::size_t limit = kExcerptBytes)
   return std::string(text.substr(0, end)) + "\u2026";
 }
 
+
+// A text as one query value of a URL: every byte but A-Z a-z 0-9 - . _ ~ as %XX.
+inline std::string percent_encode(const std::string& text) {
+  static const char* hex = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : text) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+        c == '.' || c == '_' || c == '~') {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 0xF];
+    }
+  }
+  return out;
+}
+
 }  // namespace orvo::text

@@ -5,6 +5,7 @@
 
 #include "api/client.hpp"
 #include "cli/prompt.hpp"
+#include "cli/values.hpp"
 #include "output/output.hpp"
 
 namespace orvo::commands::shared {
@@ -18,6 +19,16 @@ sdk::Api& api(Context& ctx) { return session(ctx).get_api(); }
 
 sdk::Vaultra account_node(Context& ctx, const std::string& ad_account_id) {
   return api::get_ad_account(session(ctx), ad_account_id);
+}
+
+std::optional<std::string> resolve_business(Context& ctx) {
+  return api::resolve_business_id(session(ctx), ctx.business_id, ctx.ad_account_id);
+}
+
+std::string require_business(Context& ctx) {
+  auto business_id = resolve_business(ctx);
+  if (!cli::non_empty(business_id)) fail(ctx, NO_BUSINESS_ERROR, 2);
+  return *business_id;
 }
 
 std::optional<std::string> created_id(const sdk::Json& record) {

@@ -31,6 +31,13 @@ sdk::Api& api(Context& ctx);
 // The ad-account node for an id with or without "act_" (added when missing, case-sensitively).
 sdk::Vaultra account_node(Context& ctx, const std::string& ad_account_id);
 
+// The business: --business-id / BUSINESS_ID when non-empty, else the configured ad account's
+// (one read, which no guard catches: a refusal is the host's short report); else absent.
+std::optional<std::string> resolve_business(Context& ctx);
+
+// The resolved business when non-empty; otherwise NO_BUSINESS_ERROR and status 2.
+std::string require_business(Context& ctx);
+
 // The id of a create answer when it carries a usable one (a non-empty text or an integer).
 std::optional<std::string> created_id(const sdk::Json& record);
 

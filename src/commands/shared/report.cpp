@@ -20,14 +20,9 @@ const std::string& require_ad_account(Context& ctx) {
   return *ctx.ad_account_id;
 }
 
-namespace {
-
-// A platform message as one bounded line: real ones run to a few hundred characters.
 std::string platform_text(const std::string& message) {
   return text::printable(text::cut(message, 1000));
 }
-
-}  // namespace
 
 std::string api_error_text(const sdk::TessalyRequestError& error, ApiReport kind) {
   std::string report = "API error (" + platform_text(error.api_error_code()) +

@@ -13,6 +13,12 @@ namespace orvo::commands::shared {
 // echo_error(message), then end the invocation with `status`.
 [[noreturn]] void fail(Context& ctx, const std::string& message, int status = 2);
 
+// A command that needs a business and finds none, neither configured nor through the ad account.
+inline const std::string NO_BUSINESS_ERROR =
+    "No business ID available.\n"
+    "Use --business-id, set BUSINESS_ID, or configure an ad account\n"
+    "with --ad-account-id / AD_ACCOUNT_ID so the business can be resolved.";
+
 // The configured ad account when non-empty; otherwise the missing-account report
 // ("No ad account configured.\nUse --ad-account-id or set the AD_ACCOUNT_ID environment
 // variable.") and status 2.
@@ -22,6 +28,10 @@ enum class ApiReport {
   Short,            // "API error (<code>): <message>"
   WithUserMessage,  // the same, plus "\n<user message>" when the error carries one
 };
+
+// A platform text as it may stand inside one of our messages: one bounded, printable line (real
+// ones run to a few hundred characters).
+std::string platform_text(const std::string& message);
 
 std::string api_error_text(const sdk::TessalyRequestError& error, ApiReport kind);
 
