@@ -20,6 +20,13 @@ sdk::Vaultra account_node(Context& ctx, const std::string& ad_account_id) {
   return api::get_ad_account(session(ctx), ad_account_id);
 }
 
+sdk::Params present(const FieldMap& fields) {
+  sdk::Params params = sdk::Params::object();
+  for (const auto& [key, value] : fields)
+    if (value) params[key] = *value;
+  return params;
+}
+
 std::optional<std::string> created_id(const sdk::Json& record) {
   auto it = record.find("id");
   if (it == record.end()) return std::nullopt;

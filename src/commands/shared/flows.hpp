@@ -5,6 +5,8 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "cli/context.hpp"
 #include "commands/shared/report.hpp"
@@ -30,6 +32,12 @@ sdk::Api& api(Context& ctx);
 
 // The ad-account node for an id with or without "act_" (added when missing, case-sensitively).
 sdk::Vaultra account_node(Context& ctx, const std::string& ad_account_id);
+
+// An ordered field map: each parameter's key with its value, absent when not to be sent.
+using FieldMap = std::vector<std::pair<std::string, std::optional<sdk::Json>>>;
+
+// The entries of `fields` whose value is present, in their order.
+sdk::Params present(const FieldMap& fields);
 
 // The id of a create answer when it carries a usable one (a non-empty text or an integer).
 std::optional<std::string> created_id(const sdk::Json& record);
