@@ -24,7 +24,8 @@ TEST(Program, HelpOnStdout) {
   auto ads = run_binary({"ads", "--help"}, ENV);
   EXPECT_EQ(ads.status, 0);
   EXPECT_THAT(ads.out, StartsWith("Usage: orvo ads [OPTIONS] COMMAND [ARGS]...\n"));
-  EXPECT_THAT(ads.out, HasSubstr("\n  campaign  Manage campaigns.\n"));
+  // The command column is as wide as the longest group name.
+  EXPECT_THAT(ads.out, ::testing::ContainsRegex("\n  campaign +Manage campaigns\\.\n"));
   EXPECT_THAT(ads.out, HasSubstr("  --help                Show this message and exit.\n"));
 }
 

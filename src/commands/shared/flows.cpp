@@ -31,6 +31,13 @@ std::string require_business(Context& ctx) {
   return *business_id;
 }
 
+sdk::Params present(const FieldMap& fields) {
+  sdk::Params params = sdk::Params::object();
+  for (const auto& [key, value] : fields)
+    if (value) params[key] = *value;
+  return params;
+}
+
 std::optional<std::string> created_id(const sdk::Json& record) {
   auto it = record.find("id");
   if (it == record.end()) return std::nullopt;

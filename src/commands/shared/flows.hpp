@@ -5,6 +5,8 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "cli/context.hpp"
 #include "commands/shared/report.hpp"
@@ -37,6 +39,12 @@ std::optional<std::string> resolve_business(Context& ctx);
 
 // The resolved business when non-empty; otherwise NO_BUSINESS_ERROR and status 2.
 std::string require_business(Context& ctx);
+
+// An ordered field map: each parameter's key with its value, absent when not to be sent.
+using FieldMap = std::vector<std::pair<std::string, std::optional<sdk::Json>>>;
+
+// The entries of `fields` whose value is present, in their order.
+sdk::Params present(const FieldMap& fields);
 
 // The id of a create answer when it carries a usable one (a non-empty text or an integer).
 std::optional<std::string> created_id(const sdk::Json& record);
