@@ -141,8 +141,8 @@ bool take(const std::string& text, std::size_t& at, char c) {
   return true;
 }
 
-// The three formats with the leniency of strptime: one-digit months, days and times, a blank
-// before a one-digit day, 'T' in any case, any run of blanks for the space. A hand-written
+// The three formats, leniently: one-digit months, days and times, a blank before a one-digit
+// day, 'T' in any case, any run of blanks for the space. A hand-written
 // scan: a backtracking matcher recurses per character and overflows the stack on long input.
 DateTime to_datetime(const std::string& text) {
   auto parse = [&]() -> std::optional<DateTime> {

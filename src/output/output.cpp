@@ -30,7 +30,7 @@ std::size_t width_of(const std::string& text) {
   return n;
 }
 
-// Python's repr of a float: shortest round-trip digits, fixed notation while the decimal
+// A float as cells show it: shortest round-trip digits, fixed notation while the decimal
 // point lies within 16 digits, otherwise an exponent with a sign and at least two digits.
 std::string float_text(double value) {
   if (std::isnan(value)) return "nan";

@@ -45,8 +45,8 @@ void echo_note(Io& io, const std::string& message);
 // floats, ['a', 1] / {'k': 'v'} for lists and mappings; control characters escaped.
 std::string cell_text(const Json& value);
 
-// A text as Python's repr writes it: single quotes (double when it holds only single ones),
-// backslash escapes for the quote and backslash, control characters as text::printable.
+// A text in quotes: single quotes (double when it holds only single ones), backslash escapes
+// for the quote and backslash, control characters as text::printable.
 std::string quoted(const std::string& text);
 
 }  // namespace orvo::output
