@@ -1,0 +1,15 @@
+// The JSON reader: whatever it accepts prints, and the printed text (compact, and as orvo
+// prints results) reads back to an equal value.
+#include "check.hpp"
+#include "core/json.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  auto value = orvo::try_parse_json(orvo::fuzz::as_text(data, size));
+  if (!value) return 0;
+  for (const std::string& printed : {value->dump(), value->dump(2, ' ', true)}) {
+    auto again = orvo::try_parse_json(printed);
+    FUZZ_CHECK(again.has_value());
+    FUZZ_CHECK(*again == *value);
+  }
+  return 0;
+}
