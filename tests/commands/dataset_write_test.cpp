@@ -411,10 +411,97 @@ TEST_F(Datasets, DisconnectRefusalAndEmptyAccount) {
   EXPECT_THAT(r.err, ::testing::HasSubstr("Error: Missing option '--ad-account-id'."));
 }
 
+// --- the business and configuration checks ------------------------------------------------
+
+// Without a token, which check speaks first shows where each command reaches the platform:
+// create and disconnect settle the business before, connect after; a declined question
+// reaches nothing.
+TEST_F(Datasets, BusinessAndConfigurationChecksComeInEachCommandsOrder) {
+  const std::string no_token =
+      "Error: No access token configured.\n"
+      "Set the ACCESS_TOKEN environment variable to a platform access token.\n";
+  struct Case {
+    const char* what;
+    std::optional<std::string> business;
+    std::vector<std::string> args;
+    std::string input;
+    int status;
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {"create without business", std::nullopt, {"create", "--name", "P"}, "", 2, NO_BUSINESS},
+      {"create with a business", "b1", {"create", "--name", "P"}, "", 2, no_token},
+      {"connect without business", std::nullopt, {"connect", "1", "--ad-account-id", "act_789"},
+       "", 2, no_token},
+      {"disconnect without business", std::nullopt,
+       {"disconnect", "1", "--ad-account-id", "act_789"}, "y\n", 2, NO_BUSINESS},
+      {"disconnect declined", "b1", {"disconnect", "1", "--ad-account-id", "act_789"}, "n\n", 1,
+       "Disconnected dataset '1' from ad account '789'? [y/N]: Aborted!\n"},
+      {"disconnect confirmed", "b1", {"disconnect", "1", "--ad-account-id", "act_789"}, "y\n", 2,
+       "Disconnected dataset '1' from ad account '789'? [y/N]: " + no_token},
+  };
+  h.env.erase("ACCESS_TOKEN");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.business)
+      h.env["BUSINESS_ID"] = *c.business;
+    else
+      h.env.erase("BUSINESS_ID");
+    auto r = run(c.args, c.input);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(requests(), Json::array());
+  }
+}
+
 // --- help ---------------------------------------------------------------------------------
 
 TEST_F(Datasets, Help) {
   const std::vector<std::pair<std::string, std::string>> pages = {
+      {"get",
+       "Usage: orvo ads dataset get [OPTIONS] PIXEL_ID\n"
+       "\n"
+       "  Get details for a specific dataset (ads pixel).\n"
+       "\n"
+       "  Examples:\n"
+       "      orvo ads dataset get 123456\n"
+       "      orvo --output json ads dataset get 123456\n"
+       "\n"
+       "Options:\n"
+       "  --help  Show this message and exit.\n"},
+      {"create",
+       "Usage: orvo ads dataset create [OPTIONS]\n"
+       "\n"
+       "  Create a dataset (ads pixel) in a business.\n"
+       "\n"
+       "  Examples:\n"
+       "      orvo ads dataset create --name \"My Pixel\"\n"
+       "      orvo ads --business-id 123456 dataset create --name \"My Pixel\"\n"
+       "\n"
+       "  Datasets are owned by a business. If --business-id is not provided,\n"
+       "  the business is resolved from the configured ad account.\n"
+       "\n"
+       "  After creation, the authenticated user is automatically assigned\n"
+       "  to the dataset with ADVERTISE, ANALYZE, and EDIT permissions.\n"
+       "\n"
+       "Options:\n"
+       "  --name TEXT  Name for the dataset (pixel).  [required]\n"
+       "  --help       Show this message and exit.\n"},
+      {"disconnect",
+       "Usage: orvo ads dataset disconnect [OPTIONS] PIXEL_ID\n"
+       "\n"
+       "  Disconnect a dataset (ads pixel) from an ad account.\n"
+       "\n"
+       "  Examples:\n"
+       "      orvo ads dataset disconnect 123456 --ad-account-id act_789\n"
+       "      orvo ads dataset disconnect 123456 --ad-account-id act_789 --force\n"
+       "\n"
+       "Options:\n"
+       "  --ad-account-id TEXT  Ad account ID to unshare the dataset from (e.g.\n"
+       "                        act_123456).  [required]\n"
+       "  -f, --force           Skip confirmation prompt.\n"
+       "  --help                Show this message and exit.\n"},
       {"assign-user",
        "Usage: orvo ads dataset assign-user [OPTIONS] PIXEL_ID\n"
        "\n"
