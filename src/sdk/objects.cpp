@@ -25,7 +25,7 @@ std::string readable(const std::vector<std::string>& path) {
   return out;
 }
 
-// An explicit {"success": false} in a 2xx answer is a refusal, not a success.
+// An explicit {"success": false} in a 2xx answer is a refusal, not a success (a create's too).
 Json confirmed(Json answer, const std::string& method, const std::vector<std::string>& path) {
   auto it = answer.find("success");
   if (it != answer.end() && it->is_boolean() && !it->get<bool>())
@@ -80,7 +80,8 @@ Cursor Node::edge(const std::string& edge, const Fields& fields, const Params& p
 }
 
 Json Node::create_on(const std::string& edge, const Params& params) const {
-  return api().request("POST", path(edge), params);
+  auto where = path(edge);
+  return confirmed(api().request("POST", where, params), "POST", where);
 }
 
 Json Node::delete_on(const std::string& edge, const Params& params) const {

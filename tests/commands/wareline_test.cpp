@@ -190,6 +190,15 @@ TEST_F(Items, CreateAnswersAndRefusals) {
   EXPECT_EQ(r.out, "SUCCESS\n-------\nTrue   \n");
   h.platform().clear_canned();
 
+  // One that says the create did not happen is a refusal, never a success.
+  h.platform().serve_raw("POST", "/123456/products", 200, R"({"success":false})");
+  r = create({});
+  EXPECT_EQ(r.status, 4);
+  EXPECT_THAT(r.err, HasSubstr("did not confirm the change"));
+  EXPECT_THAT(r.err, Not(HasSubstr("Created")));
+  EXPECT_EQ(r.out, "");
+  h.platform().clear_canned();
+
   h.platform().fail_next("POST", "/123456/products", 400,
                          fake::error_body(100, "Invalid parameter", "The price is too low."));
   r = create({});

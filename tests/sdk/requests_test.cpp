@@ -284,8 +284,10 @@ TEST_F(SdkRequests, CreatesUpdatesAndDeletes) {
 TEST_F(SdkRequests, UnconfirmedChangeIsNotASuccess) {
   platform.serve_raw("POST", "/c1", 200, R"({"success":false})");
   platform.serve_raw("DELETE", "/c1", 200, R"({"success":false})");
+  platform.serve_raw("POST", "/cat/products", 200, R"({"success":false})");
   EXPECT_THROW(Campaign("c1", api).api_update({{"name", "x"}}), TessalyRequestError);
   EXPECT_THROW(Campaign("c1", api).api_delete(), TessalyRequestError);
+  EXPECT_THROW(ProductCatalog("cat", api).create_product({{"name", "x"}}), TessalyRequestError);
 }
 
 TEST_F(SdkRequests, LargeFormBodiesArrive) {
