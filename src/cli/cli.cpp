@@ -578,8 +578,8 @@ Outcome process_level(Node& n, bool deepest, const std::optional<std::string>& m
   // left without its value at the end. For a group, a word ends its own arguments.
   for (const auto& [kind, token] : n.extras()) {
     if (kind == CLI::detail::Classifier::LONG)
-      throw UsageError{&n, "No such option: " + text::printable(text::cut(
-                                                      token.substr(0, token.find('='))))};
+      throw UsageError{&n,
+                       "No such option: " + text::excerpt(token.substr(0, token.find('=')))};
     if (kind == CLI::detail::Classifier::SHORT)
       throw UsageError{&n, "No such option: " + text::printable(token.substr(0, 2))};
     if (kind == CLI::detail::Classifier::NONE && n.is_group()) break;
@@ -644,7 +644,7 @@ Outcome process_level(Node& n, bool deepest, const std::optional<std::string>& m
     if (n.is_group()) throw UsageError{&n, "No such command " + shown(words.front()) + "."};
     throw UsageError{&n, std::string(words.size() == 1 ? "Got unexpected extra argument ("
                                                        : "Got unexpected extra arguments (") +
-                             text::printable(text::cut(join(words, " "))) + ")"};
+                             text::excerpt(join(words, " ")) + ")"};
   }
   return Outcome::Continue;
 }

@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/text.hpp"
+
 namespace orvo {
 
 RedactingBuf::RedactingBuf(std::ostream& sink, std::string secret)
@@ -70,21 +72,7 @@ std::vector<std::string> secret_forms(const std::string& secret) {
   auto add = [&](const std::string& form) {
     if (std::find(forms.begin(), forms.end(), form) == forms.end()) forms.push_back(form);
   };
-  for (const char* hex : {"0123456789ABCDEF", "0123456789abcdef"}) {
-    std::string encoded;
-    for (unsigned char c : secret) {
-      bool unreserved = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') ||
-                        (c >= 'a' && c <= 'z') || (c && std::strchr("-._~", c));
-      if (unreserved) {
-        encoded += static_cast<char>(c);
-      } else {
-        encoded += '%';
-        encoded += hex[c >> 4];
-        encoded += hex[c & 0xF];
-      }
-    }
-    add(encoded);
-  }
+  for (bool lower_hex : {false, true}) add(text::percent_encode(secret, lower_hex));
   for (bool ascii : {true, false}) {
     std::string json = nlohmann::json(secret).dump(-1, ' ', ascii,
                                                    nlohmann::json::error_handler_t::replace);

@@ -353,12 +353,6 @@ struct Api::Impl {
     return url;
   }
 
-  static std::string readable_path(const std::vector<std::string>& path) {
-    std::string out;
-    for (const auto& segment : path) out += "/" + segment;
-    return out;
-  }
-
   // One exchange on the shared handle. `form` is the POST body, `upload` a multipart body
   // with the file it streams.
   Response perform(const std::string& method, const std::string& url,
@@ -493,7 +487,7 @@ Response Api::call(const std::string& method, const std::vector<std::string>& pa
   std::string verb = text::upper(method);
   std::string url = impl_->url_for(path);
   std::string encoded = impl_->encode(params);
-  std::string readable = Impl::readable_path(path);
+  std::string readable = detail::readable_path(path);
   if (verb == "POST") return impl_->perform(verb, url, readable, &encoded);
   if (!encoded.empty()) url += "?" + encoded;
   return impl_->perform(verb, url, readable, nullptr);
@@ -502,7 +496,7 @@ Response Api::call(const std::string& method, const std::vector<std::string>& pa
 Json Api::request(const std::string& method, const std::vector<std::string>& path,
                   const Params& params) {
   Response response = call(method, path, params);
-  return Impl::as_object(response, text::upper(method), Impl::readable_path(path));
+  return Impl::as_object(response, text::upper(method), detail::readable_path(path));
 }
 
 Json Api::get_url(const std::string& url) {
@@ -521,7 +515,7 @@ Json Api::get_url(const std::string& url) {
 Json Api::upload(const std::vector<std::string>& path, const std::string& file_field,
                  const std::string& file_path, const Params& fields) {
   std::string url = impl_->url_for(path);
-  std::string readable = Impl::readable_path(path);
+  std::string readable = detail::readable_path(path);
   // Opened now: libcurl would notice a missing file only after the headers went out.
   FileSource source(file_path);
 

@@ -21,12 +21,6 @@ struct Cursor::State {
   // add up over a long read). Meeting one again means the pages go round in a cycle.
   std::unordered_set<std::size_t> followed;
 
-  std::string readable_path() const {
-    std::string out;
-    for (const auto& segment : path) out += "/" + segment;
-    return out;
-  }
-
   Json fetch() {
     if (!started) {
       started = true;
@@ -42,7 +36,7 @@ struct Cursor::State {
     Json page = fetch();
     auto data = page.find("data");
     if (data == page.end() || !data->is_array())
-      throw detail::not_understood(200, page.dump(), "GET", readable_path(),
+      throw detail::not_understood(200, page.dump(), "GET", detail::readable_path(path),
                                    "a page without a data list");
 
     next_url.clear();
@@ -71,13 +65,13 @@ struct Cursor::State {
       key = "link " + next;
     } else if (after.empty()) {
       // Stopping here would silently drop the remaining records.
-      throw detail::not_understood(200, page.dump(), "GET", readable_path(),
+      throw detail::not_understood(200, page.dump(), "GET", detail::readable_path(path),
                                    "a next page elsewhere and no cursor");
     } else {
       key = "cursor " + after;
     }
     if (!followed.insert(std::hash<std::string>{}(key)).second)
-      throw detail::not_understood(200, page.dump(), "GET", readable_path(),
+      throw detail::not_understood(200, page.dump(), "GET", detail::readable_path(path),
                                    "a paging link already followed");
     take(*data);
   }

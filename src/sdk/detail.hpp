@@ -9,6 +9,9 @@ namespace orvo::sdk::detail {
 // The wire text of one parameter value (null values are never sent: callers skip them).
 std::string param_text(const Json& value);
 
+// "/a/b": a request path as messages show it.
+std::string readable_path(const std::vector<std::string>& path);
+
 // The first line of a body, cut to at most 200 characters.
 std::string first_line(const std::string& body);
 

@@ -48,6 +48,12 @@ std::string message_of(int status, const std::string& raw, const Json& body) {
 
 namespace detail {
 
+std::string readable_path(const std::vector<std::string>& path) {
+  std::string out;
+  for (const auto& segment : path) out += "/" + segment;
+  return out;
+}
+
 std::string first_line(const std::string& body) {
   std::string line = body.substr(0, body.find('\n'));
   if (!line.empty() && line.back() == '\r') line.pop_back();

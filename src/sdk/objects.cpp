@@ -19,17 +19,11 @@ Params with_fields(const Fields& fields, const Params& params) {
   return out;
 }
 
-std::string readable(const std::vector<std::string>& path) {
-  std::string out;
-  for (const auto& segment : path) out += "/" + segment;
-  return out;
-}
-
 // An explicit {"success": false} in a 2xx answer is a refusal, not a success (a create's too).
 Json confirmed(Json answer, const std::string& method, const std::vector<std::string>& path) {
   auto it = answer.find("success");
   if (it != answer.end() && it->is_boolean() && !it->get<bool>())
-    throw detail::not_understood(200, answer.dump(), method, readable(path),
+    throw detail::not_understood(200, answer.dump(), method, detail::readable_path(path),
                                  "the platform did not confirm the change");
   return answer;
 }
@@ -184,7 +178,7 @@ void AdImage::remote_create() {
   std::optional<std::string> hash;
   if (entry && entry->is_object() && entry->contains("hash")) hash = text_of((*entry)["hash"]);
   if (!hash)
-    throw detail::not_understood(200, answer.dump(), "POST", readable(where),
+    throw detail::not_understood(200, answer.dump(), "POST", detail::readable_path(where),
                                  "the upload answer holds no image hash");
   record_[Field::hash] = *hash;
   if (entry->contains("url") && (*entry)["url"].is_string()) record_[Field::url] = (*entry)["url"];
@@ -203,7 +197,7 @@ void AdVideo::remote_create() {
   std::optional<std::string> id;
   if (answer.contains("id")) id = text_of(answer["id"]);
   if (!id)
-    throw detail::not_understood(200, answer.dump(), "POST", readable(where),
+    throw detail::not_understood(200, answer.dump(), "POST", detail::readable_path(where),
                                  "the upload answer holds no video id");
   record_[Field::id] = *id;
 }

@@ -55,8 +55,7 @@ std::string id_text(const sdk::Json& record) {
 void list(Context& ctx, const Resource& resource, const std::optional<std::string>& fields,
           const std::function<sdk::Cursor(const sdk::Fields&)>& read) {
   auto field_list = output::parse_fields(fields);
-  output::Rows rows;
-  for (auto& record : read(field_list.value_or(resource.fields))) rows.push_back(record);
+  output::Rows rows = read(field_list.value_or(resource.fields)).all();
   output::render(ctx.io, rows, ctx.output_format(), field_list.value_or(resource.columns));
 }
 

@@ -21,7 +21,7 @@ const std::string& require_ad_account(Context& ctx) {
 }
 
 std::string platform_text(const std::string& message) {
-  return text::printable(text::cut(message, 1000));
+  return text::excerpt(message, 1000);
 }
 
 std::string api_error_text(const sdk::TessalyRequestError& error, ApiReport kind) {
