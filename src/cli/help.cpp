@@ -1,7 +1,6 @@
 // Help pages and usage lines: 78 columns, paragraphs rewrapped, a block after a marker line
 // kept as written, options and commands as two columns.
 #include <algorithm>
-#include <cstdio>
 #include <string>
 #include <vector>
 

@@ -13,7 +13,7 @@
 
 #include <CLI/CLI.hpp>
 
-#include "cli/cli.hpp"
+#include "cli/context.hpp"
 
 namespace orvo::cli::detail {
 

@@ -2,7 +2,6 @@
 #include "commands/ad.hpp"
 
 #include <optional>
-#include <utility>
 
 #include "cli/cli.hpp"
 #include "cli/values.hpp"

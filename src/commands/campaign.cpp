@@ -1,9 +1,6 @@
 // Campaign management commands.
 #include "commands/campaign.hpp"
 
-#include <algorithm>
-#include <cctype>
-
 #include "cli/cli.hpp"
 #include "cli/values.hpp"
 #include "commands/shared/flows.hpp"

@@ -1,14 +1,11 @@
 // The `creative` group: list, get, update and delete (create lives in creative_create.cpp).
 #include "commands/creative.hpp"
 
-#include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <string>
 
 #include "core/text.hpp"
 #include "commands/shared/flows.hpp"
-#include "commands/shared/json_option.hpp"
 #include "cli/values.hpp"
 #include "output/output.hpp"
 #include "sdk/sdk.hpp"

@@ -1,6 +1,6 @@
 #pragma once
-// The creative module: constants, media helpers, the JSON option reader, the builders of the
-// four creation modes, and the commands of the `creative` group.
+// The creative module: constants, media helpers, the builders of the four creation modes, and
+// the commands of the `creative` group.
 #include <cstddef>
 #include <filesystem>
 #include <optional>
@@ -11,7 +11,6 @@
 #include "cli/cli.hpp"
 #include "cli/context.hpp"
 #include "commands/shared/flows.hpp"
-#include "output/output.hpp"
 #include "sdk/sdk.hpp"
 
 namespace orvo::commands::creative {

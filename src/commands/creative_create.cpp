@@ -1,7 +1,6 @@
 // `creative create`: its options and help, and the choice of the creation mode.
 #include <string>
 
-#include "commands/shared/flows.hpp"
 #include "commands/shared/json_option.hpp"
 #include "cli/values.hpp"
 #include "commands/creative.hpp"

@@ -1,17 +1,8 @@
-// Media files of creatives (validation and upload) and the module's JSON option reader.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
+// Media files of creatives: validation and upload.
 #include <string>
 #include <system_error>
 #include <vector>
 
-#include "core/json.hpp"
-#include "commands/shared/flows.hpp"
-#include "commands/shared/json_option.hpp"
 #include "core/text.hpp"
 #include "commands/creative.hpp"
 

@@ -6,11 +6,8 @@
 #include <vector>
 
 #include "cli/context.hpp"
-#include "commands/shared/report.hpp"
 
 namespace orvo::commands::dataset {
-
-using shared::NO_BUSINESS_ERROR;
 
 // Fields read by list and get.
 inline const std::vector<std::string> PIXEL_FIELDS = {

@@ -1,6 +1,5 @@
 #include "commands/guidance.hpp"
 
-#include "api/client.hpp"
 #include "commands/shared/flows.hpp"
 #include "cli/values.hpp"
 #include "output/output.hpp"

@@ -6,14 +6,11 @@
 
 #include "cli/cli.hpp"
 #include "cli/context.hpp"
-#include "commands/shared/report.hpp"
 
 namespace orvo::commands::page {
 
 // PAGE_FIELDS less "access_token": a page's token never reaches a table or plain line.
 inline const std::vector<std::string> PAGE_COLUMNS{"id", "name", "category"};
-
-using shared::NO_BUSINESS_ERROR;
 
 void list(Context& ctx, std::int64_t limit);
 void get(Context& ctx, const std::string& page_id);

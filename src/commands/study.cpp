@@ -1,6 +1,5 @@
 #include "commands/study.hpp"
 
-#include "api/client.hpp"
 #include "core/text.hpp"
 #include "commands/shared/flows.hpp"
 #include "cli/values.hpp"

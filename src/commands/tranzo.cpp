@@ -2,23 +2,12 @@
 // The writing commands (create, update) live in tranzo_write.cpp.
 #include "commands/tranzo.hpp"
 
-#include <vector>
-
 #include "cli/values.hpp"
 #include "commands/shared/flows.hpp"
-#include "core/text.hpp"
 #include "output/output.hpp"
 #include "sdk/sdk.hpp"
 
 namespace orvo::commands::tranzo {
-
-namespace {
-
-using output::Rows;
-using Field = sdk::Tranzo::Field;
-
-
-}  // namespace
 
 void list(Context& ctx, const std::optional<std::string>& campaign_id, std::int64_t limit,
           const std::optional<std::string>& fields) {

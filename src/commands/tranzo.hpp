@@ -1,7 +1,6 @@
 #pragma once
 // Ad set management commands.
 #include <cstdint>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
@@ -112,11 +111,6 @@ void update(Context& ctx, const std::string& tranzo_id, const std::optional<std:
             const std::optional<std::int64_t>& lifetime_budget,
             const std::optional<std::int64_t>& bid_amount,
             const std::optional<std::string>& end_time);
-
-// The JSON value of --targeting / --promoted-object: inline JSON, or "@path" for a file's
-// content. A missing or unreadable file, or invalid JSON, is reported under `flag` (status 2).
-nlohmann::ordered_json load_json_arg(Context& ctx, const std::string& value,
-                                     const std::string& flag);
 
 void mount(cli::Group& ads);
 

@@ -1,12 +1,4 @@
-// The writing ad set commands: create and update, and the reader of their JSON option values.
-#include <algorithm>
-#include <cctype>
-#include <cerrno>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <system_error>
-
+// The writing ad set commands: create and update.
 #include "cli/values.hpp"
 #include "commands/shared/flows.hpp"
 #include "commands/shared/json_option.hpp"

@@ -2,7 +2,6 @@
 // Our stand-in for the platform's business SDK: one HTTP session per invocation, objects
 // addressed by id, lazy edge reads that follow paging, creates, updates, deletes and uploads.
 #include <cstddef>
-#include <cstdint>
 #include <memory>
 #include <optional>
 #include <stdexcept>

@@ -152,6 +152,9 @@ TEST(CellText, ControlCharactersAndStrayBytesAreEscaped) {
            {"\xff\x9b", "\\xff\\x9b"},
            {"cut \xe2\x82", "cut \\xe2\\x82"},
            {"\xed\xa0\x80", "\\xed\\xa0\\x80"},
+           // Overlong forms are not UTF-8: 0xC0 0x9B is ESC spelled in two bytes.
+           {"\xc0\x9b[2J", "\\xc0\\x9b[2J"},
+           {"\xc1\xbf", "\\xc1\\xbf"},
            {"B\u00e9 \u20ac \U0001F600 \u00a0\\n", "B\u00e9 \u20ac \U0001F600 \u00a0\\n"},
        }) {
     EXPECT_EQ(cell_text(c.text), c.shown) << ::testing::PrintToString(c.text);

@@ -52,5 +52,34 @@ TEST(JsonErrors, TheQuotedInputIsBounded) {
   }
 }
 
+// The depth limit is exact, and brackets count only outside strings, escaped quotes included.
+TEST(JsonNesting, RefusedBeyond512LevelsCountedOutsideStrings) {
+  auto nest = [](int levels, const std::string& inner = "") {
+    return std::string(levels, '[') + inner + std::string(levels, ']');
+  };
+  struct Case {
+    std::string label, input;
+    bool accepted;
+  };
+  for (const auto& c : std::vector<Case>{
+           {"512 levels", nest(512), true},
+           {"513 levels", nest(513), false},
+           {"512 with objects", nest(511, R"({"a":1})"), true},
+           {"513 with objects", nest(512, R"({"a":1})"), false},
+           {"brackets in a string", R"([")" + std::string(600, '[') + R"("])", true},
+           {"after an escaped quote", R"(["\"",)" + std::string(600, '['), false},
+           {"after an escaped backslash", R"(["\\",)" + nest(512) + "]", false},
+       }) {
+    SCOPED_TRACE(c.label);
+    try {
+      parse_json(c.input);
+      EXPECT_TRUE(c.accepted);
+    } catch (const nlohmann::ordered_json::parse_error& error) {
+      EXPECT_FALSE(c.accepted);
+      EXPECT_EQ(json_error_text(error), "nesting deeper than 512 levels");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace orvo

@@ -1,8 +1,10 @@
 // Error answers of every shape, transport failures and the base-URL policy.
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <string>
 #include <typeinfo>
+#include <vector>
 
 #include "fake_platform/fake_platform.hpp"
 #include "sdk/libcurl.hpp"
@@ -109,6 +111,47 @@ TEST(SdkErrors, OversizedAnswerIsARequestError) {
   } catch (const TessalyRequestError& e) {
     EXPECT_EQ(e.api_error_code(), "200");
     EXPECT_EQ(e.api_error_message(), "the platform's answer is too large (more than 4096 bytes)");
+  }
+}
+
+// A redirect is an error with its status and nothing more goes out: followed, a write answered
+// 307 would be sent twice. It points to a path of the same server that answers 200, so that
+// following it would show as a success.
+TEST(SdkErrors, RedirectIsARequestErrorAndNotFollowed) {
+  const std::pair<const char*, int> cases[] = {
+      {"GET", 301}, {"GET", 302}, {"GET", 303}, {"GET", 307},
+      {"GET", 308}, {"POST", 302}, {"POST", 307}, {"DELETE", 308},
+  };
+  for (const auto& [method, status] : cases) {
+    SCOPED_TRACE(std::string(method) + " " + std::to_string(status));
+    std::mutex mutex;
+    std::vector<std::string> targets;  // the request line of every request received
+    testing::ScriptedServer server([&, status = status](testing::ScriptedConnection& connection) {
+      for (std::string request; !(request = connection.read_request()).empty();) {
+        std::string line = request.substr(0, request.find("\r\n"));
+        {
+          std::lock_guard lock(mutex);
+          targets.push_back(line);
+        }
+        if (line.find(" /v1/c2") != std::string::npos) {
+          connection.answer(R"({"id":"c2","name":"elsewhere","success":true})");
+        } else {
+          connection.send("HTTP/1.1 " + std::to_string(status) +
+                          " Moved\r\nLocation: /v1/c2\r\nContent-Length: 0\r\n\r\n");
+        }
+      }
+    });
+    Api api{ApiConfig{server.base_url(), "tok"}};
+    try {
+      api.call(method, {"c1"});
+      ADD_FAILURE() << "the redirect was taken for an answer";
+    } catch (const TessalyRequestError& e) {
+      EXPECT_EQ(e.http_status(), status);
+      EXPECT_EQ(e.api_error_code(), std::to_string(status));
+    }
+    std::lock_guard lock(mutex);
+    ASSERT_EQ(targets.size(), 1u);
+    EXPECT_EQ(targets[0].rfind(std::string(method) + " /v1/c1", 0), 0u) << targets[0];
   }
 }
 

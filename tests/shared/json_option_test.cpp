@@ -82,6 +82,20 @@ TEST(JsonOption, FilesHaveALimit) {
   EXPECT_EQ(big.status, 2);
   EXPECT_NE(big.err.find("file too large"), std::string::npos) << big.err;
 
+  // Exactly 8 MiB is read; one byte more is refused. Padding after the value keeps it JSON.
+  const std::size_t limit = std::size_t{8} << 20;
+  const std::string value = R"({"a":1})";
+  const std::string at_limit =
+      testing::temp_file("limit.json", value + std::string(limit - value.size(), ' '));
+  Outcome fits = read("@" + at_limit, {.flag = "--spec"});
+  EXPECT_EQ(fits.status, 0) << fits.err;
+  EXPECT_EQ(fits.value, value);
+  const std::string over =
+      testing::temp_file("over.json", value + std::string(limit - value.size() + 1, ' '));
+  Outcome refused = read("@" + over, {.flag = "--spec"});
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_EQ(refused.err.rfind("Error: --spec: file too large: ", 0), 0u) << refused.err;
+
   int fds[2];
   ASSERT_EQ(::pipe(fds), 0);
   ASSERT_EQ(::write(fds[1], "{\"p\":1}", 7), 7);
