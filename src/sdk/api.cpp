@@ -155,30 +155,36 @@ std::string size_text(std::size_t bytes) {
 // Watches one transfer from libcurl's progress callback: fewer than `min_rate` bytes a second
 // over the last `window` (sent and received together) is too slow to be useful, however the
 // bytes are spread. A rate limit of libcurl's own lets a drip of a few bytes hold on for ever.
+// The answer must be complete within the deadline: counted from the start, or for an upload
+// (which may take as long as it keeps the rate) from its last byte sent.
 struct Watch {
   using Clock = std::chrono::steady_clock;
   Clock::duration window;
   curl_off_t min_bytes_per_window = 0;
+  Clock::duration answer_time;
   std::optional<Clock::time_point> deadline;
   // (time, bytes moved) samples; the first is the newest one at least a window old.
   std::deque<std::pair<Clock::time_point, curl_off_t>> samples;
   std::string expired;  // why the transfer was abandoned, when it was
 
-  Watch(const ApiConfig& config, bool bounded) {
+  Watch(const ApiConfig& config, bool upload) {
     auto start = Clock::now();
     window = std::chrono::seconds(std::max(1L, config.stall_timeout_seconds));
     min_bytes_per_window = static_cast<curl_off_t>(std::max(0L, config.min_bytes_per_second)) *
                            std::max(1L, config.stall_timeout_seconds);
-    if (bounded) deadline = start + std::chrono::seconds(config.deadline_seconds);
+    answer_time = std::chrono::seconds(config.deadline_seconds);
+    if (!upload) deadline = start + answer_time;
     samples.emplace_back(start, 0);
   }
 
-  bool too_slow(curl_off_t moved) {
+  bool too_slow(curl_off_t received, curl_off_t to_send, curl_off_t sent) {
     auto now = Clock::now();
+    if (!deadline && to_send > 0 && sent >= to_send) deadline = now + answer_time;
     if (deadline && now >= *deadline) {
       expired = "no complete answer within the time allowed";
       return true;
     }
+    curl_off_t moved = received + sent;
     if (now - samples.back().first >= window / 64) samples.emplace_back(now, moved);
     while (samples.size() > 1 && now - samples[1].first >= window) samples.pop_front();
     auto [since, then] = samples.front();
@@ -192,8 +198,9 @@ struct Watch {
   }
 };
 
-int on_progress(void* watch, curl_off_t, curl_off_t received, curl_off_t, curl_off_t sent) {
-  return static_cast<Watch*>(watch)->too_slow(received + sent) ? 1 : 0;
+int on_progress(void* watch, curl_off_t, curl_off_t received, curl_off_t to_send,
+                curl_off_t sent) {
+  return static_cast<Watch*>(watch)->too_slow(received, to_send, sent) ? 1 : 0;
 }
 
 // A file being uploaded, served at exactly the size it had when the upload was set up: a file
@@ -362,7 +369,7 @@ struct Api::Impl {
     libcurl().easy_reset(curl);
     Sink sink;
     sink.cap = config.max_answer_bytes;
-    Watch watch(config, !mime);
+    Watch watch(config, mime != nullptr);
     error_buffer[0] = '\0';
     libcurl().easy_setopt(curl, CURLOPT_ERRORBUFFER, error_buffer);
     libcurl().easy_setopt(curl, CURLOPT_WRITEFUNCTION, write_body);
