@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -44,9 +45,25 @@ class StdoutBuf : public std::streambuf {
   char buffer_[1 << 16];
 };
 
+// A standard descriptor the caller closed would be handed to the next file opened (libcurl's
+// socket pair, a connection), and output meant for the terminal would go there. /dev/null opened
+// read-only holds the place instead: writing to it fails as to a closed descriptor, reading from
+// it ends at once.
+void occupy_closed_standard_descriptors() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    int held = ::open("/dev/null", O_RDONLY);  // the lowest free descriptor: `fd`
+    if (held > fd) {
+      ::dup2(held, fd);
+      ::close(held);
+    }
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  occupy_closed_standard_descriptors();
   std::ios::sync_with_stdio(false);
   std::vector<std::string> args(argv + 1, argv + argc);
   orvo::Environment env;

@@ -86,7 +86,7 @@ void update(Context& ctx, const std::string& ad_id, const std::optional<std::str
   if (params.empty())
     shared::fail(ctx, "No update options provided. Use --name, --creative-id, or --status.");
 
-  shared::update_and_show(ctx, AD, ad_id, params, "Updated ad " + ad_id + ".",
+  shared::update_and_show(ctx, AD, ad_id, params, "Updated ad " + text::printable(ad_id) + ".",
                           shared::ReadBack::Quiet);
 }
 

@@ -45,7 +45,7 @@ std::vector<std::string> parse_special_ad_categories(Context& ctx,
     auto category = upper(trim(raw->substr(start, comma - start)));
     if (!category.empty() && category != "NONE") {
       if (!contains(SPECIAL_AD_CATEGORIES, category))
-        shared::fail(ctx, "Invalid special ad category '" + category +
+        shared::fail(ctx, "Invalid special ad category '" + text::printable(category) +
                            "'.\nValid: " + text::join(SPECIAL_AD_CATEGORIES, ", ") + ", NONE");
       categories.push_back(category);
     }
@@ -149,7 +149,8 @@ void update(Context& ctx, const std::string& campaign_id, const std::optional<st
                  "--lifetime-budget, or --bid-strategy.");
 
   shared::update_and_show(ctx, CAMPAIGN, campaign_id, params,
-                          "Updated campaign " + campaign_id + ".", shared::ReadBack::Quiet);
+                          "Updated campaign " + text::printable(campaign_id) + ".",
+                          shared::ReadBack::Quiet);
 }
 
 void delete_(Context& ctx, const std::string& campaign_id, bool force) {

@@ -4,6 +4,7 @@
 #include "cli/cli.hpp"
 #include "cli/values.hpp"
 #include "commands/shared/flows.hpp"
+#include "core/text.hpp"
 #include "sdk/sdk.hpp"
 
 namespace orvo::commands::clustra {
@@ -52,7 +53,7 @@ void update(Context& ctx, const std::string& clustra_id, const std::optional<std
       {Field::retailer_id, retailer_id},
   });
   shared::update_and_show(ctx, CLUSTRA, clustra_id, params,
-                          "Updated product set '" + clustra_id + "'.",
+                          "Updated product set '" + text::printable(clustra_id) + "'.",
                           shared::ReadBack::ShowSent, shared::ApiReport::WithUserMessage);
 }
 

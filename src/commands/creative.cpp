@@ -233,11 +233,12 @@ std::string upload_media(Context& ctx, const sdk::Vaultra& account, const std::s
                          const std::set<std::string>& allowed, const std::string& kind,
                          const std::string& failure, Upload upload) {
   std::filesystem::path file = validate_media_path(ctx, path, allowed);
-  output::echo_note(ctx.io, "Uploading " + kind + " " + file.filename().string() + "...");
+  output::echo_note(ctx.io,
+                    "Uploading " + kind + " " + text::printable(file.filename().string()) + "...");
   try {
     return upload(account, file);
   } catch (const sdk::TessalyRequestError& error) {
-    shared::fail(ctx, failure + error.api_error_message(), 4);
+    shared::fail(ctx, failure + shared::platform_text(error.api_error_message()), 4);
   }
 }
 
@@ -296,8 +297,8 @@ void update(Context& ctx, const std::string& creative_id, const UpdateOptions& o
   if (params.empty()) shared::fail(ctx, "No changes to apply.");
 
   shared::update_and_show(ctx, CREATIVE, creative_id, params,
-                          "Updated creative '" + creative_id + "'.", shared::ReadBack::ShowSent,
-                          shared::ApiReport::WithUserMessage);
+                          "Updated creative '" + text::printable(creative_id) + "'.",
+                          shared::ReadBack::ShowSent, shared::ApiReport::WithUserMessage);
 }
 
 void delete_(Context& ctx, const std::string& creative_id, bool force) {

@@ -122,16 +122,17 @@ void create_standard(Context& ctx, const std::string& account_id, const std::str
 
   // The platform's user message, when it gives one, goes on a second line.
   auto upload_failed = [&](const std::string& medium, const sdk::TessalyRequestError& error) {
-    std::string text = medium + " upload failed (" + error.api_error_code() +
-                       "): " + error.api_error_message();
+    std::string text = medium + " upload failed (" + shared::platform_text(error.api_error_code()) +
+                       "): " + shared::platform_text(error.api_error_message());
     std::string user_message = error.user_message();
-    if (!user_message.empty()) text += "\n" + user_message;
+    if (!user_message.empty()) text += "\n" + shared::platform_text(user_message);
     shared::fail(ctx, text, 4);
   };
 
   if (non_empty(image_path)) {
     fs::path path = validate_media_path(ctx, *image_path, SUPPORTED_IMAGE_EXTENSIONS);
-    output::echo_note(ctx.io, "Uploading image " + path.filename().string() + "...");
+    output::echo_note(ctx.io,
+                      "Uploading image " + text::printable(path.filename().string()) + "...");
     try {
       image_hash = upload_image(ad_account, path);
     } catch (const sdk::TessalyRequestError& error) {
@@ -140,7 +141,8 @@ void create_standard(Context& ctx, const std::string& account_id, const std::str
   }
   if (non_empty(video_path)) {
     fs::path path = validate_media_path(ctx, *video_path, SUPPORTED_VIDEO_EXTENSIONS);
-    output::echo_note(ctx.io, "Uploading video " + path.filename().string() + "...");
+    output::echo_note(ctx.io,
+                      "Uploading video " + text::printable(path.filename().string()) + "...");
     try {
       video_id = upload_video(ad_account, path);
     } catch (const sdk::TessalyRequestError& error) {
@@ -233,13 +235,15 @@ void create_dco(Context& ctx, const std::string& account_id, const std::string& 
     Json images = Json::array();
     for (const auto& image_path : dco_images) {
       fs::path path = validate_media_path(ctx, image_path, SUPPORTED_IMAGE_EXTENSIONS);
-      std::string file_name = path.filename().string();
+      std::string file_name = text::printable(path.filename().string());
       output::echo_note(ctx.io, "Uploading image " + file_name + "...");
       try {
         images.push_back({{"hash", upload_image(ad_account, path)}});
       } catch (const sdk::TessalyRequestError& error) {
-        shared::fail(ctx, "Image upload failed for " + file_name + ": " + error.api_error_message(),
-                  4);
+        shared::fail(ctx,
+                     "Image upload failed for " + file_name + ": " +
+                         shared::platform_text(error.api_error_message()),
+                     4);
       }
     }
     feed["images"] = images;
@@ -248,13 +252,15 @@ void create_dco(Context& ctx, const std::string& account_id, const std::string& 
     Json videos = Json::array();
     for (const auto& video_path : dco_videos) {
       fs::path path = validate_media_path(ctx, video_path, SUPPORTED_VIDEO_EXTENSIONS);
-      std::string file_name = path.filename().string();
+      std::string file_name = text::printable(path.filename().string());
       output::echo_note(ctx.io, "Uploading video " + file_name + "...");
       try {
         videos.push_back({{"video_id", upload_video(ad_account, path)}});
       } catch (const sdk::TessalyRequestError& error) {
-        shared::fail(ctx, "Video upload failed for " + file_name + ": " + error.api_error_message(),
-                  4);
+        shared::fail(ctx,
+                     "Video upload failed for " + file_name + ": " +
+                         shared::platform_text(error.api_error_message()),
+                     4);
       }
     }
     feed["videos"] = videos;

@@ -25,13 +25,19 @@ fs::path validate_media_path(Context& ctx, const std::string& file_path,
                              const std::set<std::string>& allowed_extensions) {
   fs::path path(file_path);
   std::error_code ec;
-  if (!fs::exists(path, ec)) shared::fail(ctx, "File not found: " + file_path);
+  // Looked at, not opened: opening a pipe nobody writes to would wait for ever, and one that
+  // is fed would be streamed for ever.
+  fs::file_status status = fs::status(path, ec);
+  if (!fs::exists(status)) shared::fail(ctx, "File not found: " + text::printable(file_path));
+  if (!fs::is_regular_file(status))
+    shared::fail(ctx, "Not a regular file: " + text::printable(file_path));
 
   std::string ext = text::lower(suffix_of(path.filename().string()));
   if (!allowed_extensions.count(ext)) {
     // A std::set iterates in sorted order.
     const std::vector<std::string> list(allowed_extensions.begin(), allowed_extensions.end());
-    shared::fail(ctx, "Unsupported format '" + ext + "'.\nSupported: " + text::join(list, ", "));
+    shared::fail(ctx, "Unsupported format '" + text::printable(ext) +
+                          "'.\nSupported: " + text::join(list, ", "));
   }
   return path;
 }

@@ -80,7 +80,8 @@ void create(Context& ctx, const std::string& name) {
     shared::api_error_report(ctx, error, shared::ApiReport::WithUserMessage);
   }
   output::echo_success(ctx.io,
-                       "Created dataset '" + name + "' (ID: " + shared::id_text(record) + ")");
+                       "Created dataset '" + text::printable(name) +
+                           "' (ID: " + shared::id_text(record) + ")");
 
   // The dataset stands either way: a failed assignment is only a warning.
   if (auto pixel_id = shared::created_id(record)) {
@@ -95,6 +96,10 @@ void create(Context& ctx, const std::string& name) {
       output::echo_note(ctx.io,
                         "Warning: Could not assign user to dataset: " +
                             shared::platform_text(error.api_error_message()));
+    } catch (const sdk::TransportError& error) {
+      // Lost on the way is no reason to report the dataset as never made.
+      output::echo_note(ctx.io, std::string("Warning: Could not assign user to dataset: ") +
+                                    error.what());
     }
   }
 
@@ -116,18 +121,25 @@ void connect(Context& ctx, const std::string& pixel_id,
                                 {"business", business_id}};
     shared::with_user_message(ctx,
                               [&] { sdk::AdsPixel(pixel_id, api).create_shared_account(params); });
-    output::echo_success(ctx.io, "Connected dataset '" + pixel_id + "' to ad account '" +
-                                     *ad_account_id + "'.");
+    output::echo_success(ctx.io, "Connected dataset '" + text::printable(pixel_id) +
+                                     "' to ad account '" + text::printable(*ad_account_id) +
+                                     "'.");
   }
 
-  // Stands on its own: a refusal here leaves the account share above in place.
+  // Stands on its own: a refusal here leaves the account share above in place, and so does a
+  // connection lost on the way once that share is made.
   if (cli::non_empty(catalog_id)) {
     const sdk::Params params = {{"external_event_sources", sdk::Json::array({pixel_id})}};
-    shared::with_user_message(ctx, [&] {
-      sdk::ProductCatalog(*catalog_id, api).create_external_event_source(params);
-    });
+    auto connect_catalog = [&] {
+      shared::with_user_message(ctx, [&] {
+        sdk::ProductCatalog(*catalog_id, api).create_external_event_source(params);
+      });
+    };
+    if (cli::non_empty(ad_account_id)) shared::after_change(ctx, connect_catalog);
+    else connect_catalog();
     output::echo_success(ctx.io,
-                         "Connected dataset '" + pixel_id + "' to catalog '" + *catalog_id + "'.");
+                         "Connected dataset '" + text::printable(pixel_id) + "' to catalog '" +
+                             text::printable(*catalog_id) + "'.");
   }
 }
 
@@ -136,7 +148,8 @@ void disconnect(Context& ctx, const std::string& pixel_id, const std::string& ad
   const std::string business_id = shared::require_business(ctx);
   const std::string account_id = without_act_prefix(ad_account_id);
   const std::string what =
-      "dataset '" + pixel_id + "' from ad account '" + account_id + "'";
+      "dataset '" + text::printable(pixel_id) + "' from ad account '" +
+      text::printable(account_id) + "'";
   if (!force) cli::confirm(ctx, "Disconnected " + what + "?");
 
   shared::with_user_message(ctx, [&] {
@@ -156,7 +169,8 @@ void assign_user(Context& ctx, const std::string& pixel_id,
     sdk::AdsPixel(pixel_id, api).create_assigned_user({{"user", user}, {"tasks", task_list}});
     return user;
   });
-  output::echo_success(ctx.io, "Assigned user '" + shared::platform_text(user) + "' to dataset '" + pixel_id +
+  output::echo_success(ctx.io, "Assigned user '" + shared::platform_text(user) +
+                                   "' to dataset '" + text::printable(pixel_id) +
                                    "' with tasks: " + text::join(task_list, ", ") + ".");
 }
 

@@ -48,9 +48,9 @@ void validate_choices(Context& ctx, const std::vector<std::string>& values,
   }
   if (bad.empty()) return;
   shared::fail(ctx,
-            "Invalid " + flag + " value(s): " + join(bad, ",") + ". Valid: " + join(allowed, ",") +
-                ".",
-            2);
+               "Invalid " + flag + " value(s): " + text::printable(join(bad, ",")) +
+                   ". Valid: " + join(allowed, ",") + ".",
+               2);
 }
 
 std::optional<std::int64_t> to_unix(const std::optional<cli::DateTime>& dt) {

@@ -176,7 +176,8 @@ void update(Context& ctx, const std::string& tranzo_id, const std::optional<std:
               "--lifetime-budget, --bid-amount, or --end-time.");
   }
 
-  shared::update_and_show(ctx, TRANZO, tranzo_id, params, "Updated ad set " + tranzo_id + ".",
+  shared::update_and_show(ctx, TRANZO, tranzo_id, params,
+                          "Updated ad set " + text::printable(tranzo_id) + ".",
                           shared::ReadBack::Quiet);
 }
 

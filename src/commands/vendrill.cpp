@@ -3,6 +3,7 @@
 
 #include "cli/cli.hpp"
 #include "commands/shared/flows.hpp"
+#include "core/text.hpp"
 #include "sdk/sdk.hpp"
 
 namespace orvo::commands::vendrill {
@@ -57,7 +58,7 @@ void update(Context& ctx, const std::string& vendrill_id, const UpdateOptions& o
                  "--encoding, --file-name.");
 
   shared::update_and_show(ctx, VENDRILL, vendrill_id, params,
-                          "Updated product feed '" + vendrill_id + "'.",
+                          "Updated product feed '" + text::printable(vendrill_id) + "'.",
                           shared::ReadBack::ShowSent, shared::ApiReport::WithUserMessage);
 }
 

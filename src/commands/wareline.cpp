@@ -4,6 +4,7 @@
 #include "cli/cli.hpp"
 #include "cli/values.hpp"
 #include "commands/shared/flows.hpp"
+#include "core/text.hpp"
 #include "output/output.hpp"
 #include "sdk/sdk.hpp"
 
@@ -81,7 +82,7 @@ void update(Context& ctx, const std::string& wareline_id, const UpdateOptions& o
                  "--brand, --category, --availability, --condition, --price/--currency.");
 
   shared::update_and_show(ctx, WARELINE, wareline_id, params,
-                          "Updated product item '" + wareline_id + "'.",
+                          "Updated product item '" + text::printable(wareline_id) + "'.",
                           shared::ReadBack::ShowSent, shared::ApiReport::WithUserMessage);
 }
 

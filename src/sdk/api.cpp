@@ -154,30 +154,36 @@ std::string size_text(std::size_t bytes) {
 // Watches one transfer from libcurl's progress callback: fewer than `min_rate` bytes a second
 // over the last `window` (sent and received together) is too slow to be useful, however the
 // bytes are spread. A rate limit of libcurl's own lets a drip of a few bytes hold on for ever.
+// The answer must be complete within the deadline: counted from the start, or for an upload
+// (which may take as long as it keeps the rate) from its last byte sent.
 struct Watch {
   using Clock = std::chrono::steady_clock;
   Clock::duration window;
   curl_off_t min_bytes_per_window = 0;
+  Clock::duration answer_time;
   std::optional<Clock::time_point> deadline;
   // (time, bytes moved) samples; the first is the newest one at least a window old.
   std::deque<std::pair<Clock::time_point, curl_off_t>> samples;
   std::string expired;  // why the transfer was abandoned, when it was
 
-  Watch(const ApiConfig& config, bool bounded) {
+  Watch(const ApiConfig& config, bool upload) {
     auto start = Clock::now();
     window = std::chrono::seconds(std::max(1L, config.stall_timeout_seconds));
     min_bytes_per_window = static_cast<curl_off_t>(std::max(0L, config.min_bytes_per_second)) *
                            std::max(1L, config.stall_timeout_seconds);
-    if (bounded) deadline = start + std::chrono::seconds(config.deadline_seconds);
+    answer_time = std::chrono::seconds(config.deadline_seconds);
+    if (!upload) deadline = start + answer_time;
     samples.emplace_back(start, 0);
   }
 
-  bool too_slow(curl_off_t moved) {
+  bool too_slow(curl_off_t received, curl_off_t to_send, curl_off_t sent) {
     auto now = Clock::now();
+    if (!deadline && to_send > 0 && sent >= to_send) deadline = now + answer_time;
     if (deadline && now >= *deadline) {
       expired = "no complete answer within the time allowed";
       return true;
     }
+    curl_off_t moved = received + sent;
     if (now - samples.back().first >= window / 64) samples.emplace_back(now, moved);
     while (samples.size() > 1 && now - samples[1].first >= window) samples.pop_front();
     auto [since, then] = samples.front();
@@ -191,27 +197,31 @@ struct Watch {
   }
 };
 
-int on_progress(void* watch, curl_off_t, curl_off_t received, curl_off_t, curl_off_t sent) {
-  return static_cast<Watch*>(watch)->too_slow(received + sent) ? 1 : 0;
+int on_progress(void* watch, curl_off_t, curl_off_t received, curl_off_t to_send,
+                curl_off_t sent) {
+  return static_cast<Watch*>(watch)->too_slow(received, to_send, sent) ? 1 : 0;
 }
 
 // A file being uploaded, served at exactly the size it had when the upload was set up: a file
 // that grows meanwhile must not write past the declared length into the connection, and one
 // that shrinks must end the upload instead of leaving both sides waiting. Streams from disk.
+// Only a regular file has a size to declare: a pipe or a device could be read for ever.
 struct FileSource {
   std::string path;
   int fd = -1;
-  curl_off_t size = -1;  // -1: not a regular file, read to its end
+  curl_off_t size = 0;
   curl_off_t offset = 0;
   std::string failure;
 
   explicit FileSource(std::string file) : path(std::move(file)) {
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK, opening a pipe nobody writes to would wait for ever.
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) fail_now(std::strerror(errno));
     struct stat info {};
     if (::fstat(fd, &info) != 0) fail_now(std::strerror(errno));
     if (S_ISDIR(info.st_mode)) fail_now("it is a directory");
-    if (S_ISREG(info.st_mode)) size = info.st_size;
+    if (!S_ISREG(info.st_mode)) fail_now("it is not a regular file");
+    size = info.st_size;
   }
   ~FileSource() {
     if (fd >= 0) ::close(fd);
@@ -219,24 +229,27 @@ struct FileSource {
   FileSource(const FileSource&) = delete;
   FileSource& operator=(const FileSource&) = delete;
 
+  // The failure to report, naming the file on one line whatever its name holds.
+  std::runtime_error error(const std::string& why) const {
+    return std::runtime_error("cannot upload '" + text::printable(path) + "': " + why);
+  }
+
   [[noreturn]] void fail_now(const std::string& why) {
     if (fd >= 0) ::close(fd);
     fd = -1;
-    throw std::runtime_error("cannot upload '" + path + "': " + why);
+    throw error(why);
   }
 
   static std::size_t read(char* buffer, std::size_t size, std::size_t count, void* arg) {
     auto& source = *static_cast<FileSource*>(arg);
-    std::size_t want = size * count;
-    if (source.size >= 0)
-      want = std::min<curl_off_t>(static_cast<curl_off_t>(want), source.size - source.offset);
+    std::size_t want =
+        std::min<curl_off_t>(static_cast<curl_off_t>(size * count), source.size - source.offset);
     if (want == 0) return 0;
     ssize_t got;
     do {
-      got = source.size >= 0 ? ::pread(source.fd, buffer, want, source.offset)
-                             : ::read(source.fd, buffer, want);
+      got = ::pread(source.fd, buffer, want, source.offset);
     } while (got < 0 && errno == EINTR);
-    if (got < 0 || (got == 0 && source.size >= 0)) {
+    if (got <= 0) {
       source.failure = got < 0 ? std::string(std::strerror(errno))
                                : "it became shorter while being sent (" +
                                      std::to_string(source.offset) + " of " +
@@ -249,7 +262,6 @@ struct FileSource {
 
   static int seek(void* arg, curl_off_t offset, int origin) {
     auto& source = *static_cast<FileSource*>(arg);
-    if (source.size < 0) return CURL_SEEKFUNC_CANTSEEK;
     if (origin != SEEK_SET || offset < 0 || offset > source.size) return CURL_SEEKFUNC_FAIL;
     source.offset = offset;
     return CURL_SEEKFUNC_OK;
@@ -361,7 +373,7 @@ struct Api::Impl {
     libcurl().easy_reset(curl);
     Sink sink;
     sink.cap = config.max_answer_bytes;
-    Watch watch(config, !mime);
+    Watch watch(config, mime != nullptr);
     error_buffer[0] = '\0';
     libcurl().easy_setopt(curl, CURLOPT_ERRORBUFFER, error_buffer);
     libcurl().easy_setopt(curl, CURLOPT_WRITEFUNCTION, write_body);
@@ -410,7 +422,7 @@ struct Api::Impl {
                                 "the platform's answer is too large (more than " +
                                     size_text(sink.cap) + ")");
     if (upload && !upload->failure.empty())
-      throw std::runtime_error("cannot upload '" + upload->path + "': " + upload->failure);
+      throw upload->error(upload->failure);
     if (code != CURLE_OK) fail(code, method, path_for_errors, watch, change);
     // Whatever the platform echoes of the token is masked before anything can show or cut it
     // (a cut excerpt would otherwise print part of it).
@@ -538,7 +550,7 @@ Json Api::upload(const std::vector<std::string>& path, const std::string& file_f
   libcurl().mime_name(part, file_field.c_str());
   if (libcurl().mime_data_cb(part, source.size, FileSource::read, FileSource::seek, nullptr,
                              &source) != CURLE_OK)
-    throw std::runtime_error("cannot upload '" + file_path + "'");
+    throw std::runtime_error("cannot upload '" + text::printable(file_path) + "'");
   libcurl().mime_filename(part, std::filesystem::path(file_path).filename().string().c_str());
 
   Response response = impl_->perform("POST", url, readable, nullptr, guard.mime, &source);

@@ -1,5 +1,7 @@
 // `orvo ads creative create` against the fake platform: every mode's request, its checks,
 // uploads and reports.
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -220,6 +222,9 @@ struct RefusalCase {
 
 TEST_F(CreativeCreate, StandardModeChecksComeInOrderBeforeAnyRequest) {
   std::string image = media("a.jpg"), video = media("b.mp4"), text = media("notes.txt");
+  // A pipe nobody writes to: opening it would wait for ever.
+  std::string pipe = (fs::path(media("keep")).parent_path() / "pipe.png").string();
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
   const RefusalCase cases[] = {
       {"no page", {"--body", "B"}, "--page-id is required for image/video creatives."},
       {"empty page", {"--body", "B", "--page-id", ""},
@@ -237,6 +242,8 @@ TEST_F(CreativeCreate, StandardModeChecksComeInOrderBeforeAnyRequest) {
        "Unsupported format '.txt'.\nSupported: .bmp, .gif, .jpeg, .jpg, .png, .webp"},
       {"video given an image", {"--page-id", "1", "--video", image},
        "Unsupported format '.jpg'.\nSupported: .avi, .mkv, .mov, .mp4, .wmv"},
+      {"image that is a pipe", {"--page-id", "1", "--image", pipe},
+       "Not a regular file: " + pipe},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);

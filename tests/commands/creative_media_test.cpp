@@ -79,6 +79,23 @@ TEST(ValidateMediaPath, MissingFileIsNamedExactlyAsPassed) {
   fs::remove_all(dir);
 }
 
+// Only a regular file is a medium: a pipe (nobody writing to it) or a directory is refused as a
+// missing file is, without being opened.
+TEST(ValidateMediaPath, RefusesWhatIsNotARegularFile) {
+  const fs::path dir = fs::path(testing::temp_file("keep", "")).parent_path();
+  const std::string pipe = (dir / "pipe.png").string(), folder = (dir / "folder.jpg").string();
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  fs::create_directory(folder);
+  for (const auto& path : {pipe, folder}) {
+    SCOPED_TRACE(path);
+    auto [status, err] = run_with_context(
+        [&](Context& ctx) { validate_media_path(ctx, path, SUPPORTED_IMAGE_EXTENSIONS); });
+    EXPECT_EQ(status, 2);
+    EXPECT_EQ(err, "Error: Not a regular file: " + path + "\n");
+  }
+  fs::remove_all(dir);
+}
+
 struct JsonCase {
   std::string label;
   std::string value;

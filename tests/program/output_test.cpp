@@ -53,5 +53,29 @@ TEST(Output, AFullDiskIsAnErrorNotASuccess) {
   }
 }
 
+// A closed descriptor must not be taken by a file the program opens (a socket) and written
+// into: output to a closed stdout is lost output, a question on a closed stdin has no answer.
+TEST(Output, AClosedStandardStreamIsNeitherWrittenIntoNorAnswered) {
+  Harness h;
+  h.env["AD_ACCOUNT_ID"] = "act_1";
+  h.platform().put_object("act_1", {{"name", "Main"}});
+  h.platform().put_object("c1", {{"name", "Spring"}});
+  h.platform().add_child("act_1", "campaigns", {{"name", "Spring"}});
+
+  auto list = run_binary({"ads", "campaign", "list"}, h.env, "", "", {1});
+  EXPECT_EQ(list.status, 1);
+  EXPECT_EQ(list.err, "Error: cannot write the output: Bad file descriptor\n");
+
+  auto asked = run_binary({"ads", "campaign", "delete", "c1"}, h.env, "", "", {0});
+  EXPECT_EQ(asked.status, 1);
+  EXPECT_THAT(asked.err, ::testing::EndsWith("[y/N]: Aborted!\n"));
+
+  // Nowhere to report to: still a failure, and no crash.
+  auto silent = run_binary({"ads", "campaign", "delete", "c1"}, h.env, "", "", {0, 1, 2});
+  EXPECT_EQ(silent.status, 1);
+  for (const auto& request : h.take_requests()) EXPECT_NE(request.method, "DELETE");
+  EXPECT_EQ(run_binary({"ads", "campaign", "list"}, h.env, "", "", {0, 1, 2}).status, 1);
+}
+
 }  // namespace
 }  // namespace orvo::testing

@@ -31,6 +31,19 @@ ApiConfig quick(const ScriptedServer& server) {
 
 std::string method_of(const std::string& request) { return request.substr(0, request.find(' ')); }
 
+// Reads the whole request, then sends `bytes` of an answer that never ends `every` so often,
+// until the client goes away (or 15 s have passed).
+ScriptedServer::Script drip(std::chrono::milliseconds every, std::size_t bytes) {
+  return [every, bytes](ScriptedConnection& connection) {
+    connection.read_request();
+    connection.send("HTTP/1.1 200 OK\r\nContent-Length: 10000000\r\n\r\n{\"a\":\"");
+    for (auto until = std::chrono::steady_clock::now() + 15s;
+         std::chrono::steady_clock::now() < until && !connection.more_arrives(every) &&
+         connection.send(std::string(bytes, 'x'));) {
+    }
+  };
+}
+
 TEST(SdkHostile, ChangeWhoseConnectionDropsIsSentOnceAndReportedAsUnknown) {
   const std::string file = ::testing::TempDir() + "orvo-hostile-image.png";
   std::ofstream(file) << std::string(20000, 'p');
@@ -89,16 +102,6 @@ TEST(SdkHostile, PlatformThatDoesNotAnswerInTimeIsNamedAsSuch) {
     const char* name;
     std::function<void(ScriptedConnection&)> script;
   };
-  auto drip = [](std::chrono::milliseconds every, std::size_t bytes) {
-    return [every, bytes](ScriptedConnection& connection) {
-      connection.read_request();
-      connection.send("HTTP/1.1 200 OK\r\nContent-Length: 10000000\r\n\r\n{\"a\":\"");
-      for (auto until = std::chrono::steady_clock::now() + 15s;
-           std::chrono::steady_clock::now() < until && !connection.more_arrives(every) &&
-           connection.send(std::string(bytes, 'x'));) {
-      }
-    };
-  };
   const Case cases[] = {
       {"silent", nullptr},
       {"drip", drip(50ms, 1)},
@@ -126,6 +129,48 @@ TEST(SdkHostile, PlatformThatDoesNotAnswerInTimeIsNamedAsSuch) {
       EXPECT_THROW(Campaign("c1", api).api_update({{"name", "x"}}), OutcomeUnknown);
     }
   }
+}
+
+// An upload may take as long as it keeps a useful rate; its answer then has the time any answer
+// has, counted from the upload's last byte.
+TEST(SdkHostile, UploadAnswerHasADeadlineFromTheUploadsEnd) {
+  namespace fs = std::filesystem;
+  const fs::path file = fs::path(::testing::TempDir()) / "orvo-hostile-banner.png";
+  std::ofstream(file, std::ios::trunc).close();
+  fs::resize_file(file, 40u << 20);  // more than the sockets hold: sent at the reader's pace
+
+  {
+    // Read at about 25 MB/s: the upload takes longer than the deadline.
+    ScriptedServer server([](ScriptedConnection& connection) {
+      std::string head = connection.read_head();
+      std::size_t left = std::stoul(head.substr(head.find("Content-Length: ") + 16));
+      while (left > 0) {
+        std::size_t got = connection.read_body(std::min<std::size_t>(left, 256 << 10)).size();
+        if (got == 0) return;
+        left -= got;
+        std::this_thread::sleep_for(10ms);
+      }
+      connection.answer(R"({"images":{"banner.png":{"hash":"h1"}}})");
+    });
+    ApiConfig config = quick(server);
+    config.deadline_seconds = 1;
+    Api api{config};
+    EXPECT_NO_THROW(api.upload({"act_1", "adimages"}, "filename", file.string()));
+  }
+
+  fs::resize_file(file, 20000);
+  ScriptedServer server(drip(10ms, 50));  // well above the rate, never complete
+  ApiConfig config = quick(server);
+  config.deadline_seconds = 1;
+  Api api{config};
+  try {
+    api.upload({"act_1", "adimages"}, "filename", file.string());
+    ADD_FAILURE() << "no error";
+  } catch (const OutcomeUnknown& e) {
+    EXPECT_EQ(e.reason(), "no complete answer within the time allowed");
+    EXPECT_NE(std::string(e.what()).find("did not answer in time"), std::string::npos) << e.what();
+  }
+  fs::remove(file);
 }
 
 TEST(SdkHostile, UploadSendsExactlyTheSizeItDeclared) {

@@ -1,5 +1,7 @@
 // Image and video uploads: the file arrives whole under its base name; answers without the
 // expected hash or id are errors.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -87,6 +89,23 @@ TEST_F(SdkUploads, MissingFileFailsBeforeAnyRequest) {
   AdVideo video("act_7", api);
   video[AdVideo::Field::filepath] = dir.string();  // a directory
   EXPECT_THROW(video.remote_create(), std::runtime_error);
+  EXPECT_TRUE(platform.requests().empty());
+}
+
+// A pipe or a device has no size to declare and may never end; a pipe nobody writes to must
+// not hold the upload waiting either.
+TEST_F(SdkUploads, OnlyARegularFileIsUploaded) {
+  const std::string fifo = (dir / "pipe.png").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& path : {fifo, std::string("/dev/zero")}) {
+    SCOPED_TRACE(path);
+    try {
+      api.upload({"act_7", "adimages"}, "filename", path);
+      ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& e) {
+      EXPECT_EQ(std::string(e.what()), "cannot upload '" + path + "': it is not a regular file");
+    }
+  }
   EXPECT_TRUE(platform.requests().empty());
 }
 

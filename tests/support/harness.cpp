@@ -75,7 +75,8 @@ std::string temp_file(const std::string& name, const std::string& content) {
 }
 
 Result run_binary(const std::vector<std::string>& args, const Environment& env,
-                  const std::string& input, const std::string& stdout_path) {
+                  const std::string& input, const std::string& stdout_path,
+                  const std::vector<int>& closed) {
   namespace fs = std::filesystem;
   std::string dir = temp_file("stdin", input);
   fs::path base = fs::path(dir).parent_path();
@@ -91,6 +92,7 @@ Result run_binary(const std::vector<std::string>& args, const Environment& env,
   cmd += " <" + quote(dir) + " >" +
          quote(stdout_path.empty() ? (base / "out").string() : stdout_path) + " 2>" +
          quote((base / "err").string());
+  for (int fd : closed) cmd += " " + std::to_string(fd) + ">&-";
   int rc = std::system(cmd.c_str());
   Result r;
   r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : 128 + WTERMSIG(rc);

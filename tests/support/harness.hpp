@@ -52,8 +52,10 @@ int status_of(const std::function<void()>& body);
 std::string temp_file(const std::string& name, const std::string& content);
 
 // Runs the built orvo binary; `input` is its stdin (none when empty). With `stdout_path`, its
-// stdout goes there (e.g. /dev/full) instead of into the result.
+// stdout goes there (e.g. /dev/full) instead of into the result. The descriptors in `closed`
+// (0, 1, 2) are closed when it starts; what it would have written there is not in the result.
 Result run_binary(const std::vector<std::string>& args, const Environment& env,
-                  const std::string& input = "", const std::string& stdout_path = "");
+                  const std::string& input = "", const std::string& stdout_path = "",
+                  const std::vector<int>& closed = {});
 
 }  // namespace orvo::testing

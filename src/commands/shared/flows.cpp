@@ -6,6 +6,7 @@
 #include "api/client.hpp"
 #include "cli/prompt.hpp"
 #include "cli/values.hpp"
+#include "core/text.hpp"
 #include "output/output.hpp"
 
 namespace orvo::commands::shared {
@@ -71,13 +72,14 @@ void create_and_show(Context& ctx, const std::string& created, const std::string
                      const std::function<sdk::Json()>& create,
                      const std::optional<std::string>& fields) {
   sdk::Json record = with_user_message(ctx, create);
-  output::echo_success(ctx.io, created + " '" + name + "' (ID: " + id_text(record) + ")");
+  output::echo_success(ctx.io,
+                       created + " '" + text::printable(name) + "' (ID: " + id_text(record) + ")");
 
   auto field_list = output::parse_fields(fields);
   std::optional<output::Columns> columns;
   // An answer without an id leaves nothing to read back: the record is shown as received.
   if (auto id = created_id(record); field_list && id) {
-    record = sdk::Node(*id, api(ctx)).api_get(*field_list);
+    record = after_change(ctx, [&] { return sdk::Node(*id, api(ctx)).api_get(*field_list); });
     columns = field_list;
   }
   output::Rows rows;
@@ -95,14 +97,17 @@ void update_and_show(Context& ctx, const Resource& resource, const std::string& 
     node.api_update(params);
   output::echo_success(ctx.io, updated);
 
-  // The change is made; a failed read-back only changes what there is to show.
-  output::Rows rows;
+  // The change is made; a read-back refused or lost on the way only changes what there is to
+  // show (a lost one must not pass for an unreachable platform: a script would try again).
+  std::optional<sdk::Json> record;
   try {
-    rows.push_back(node.api_get(resource.fields));
+    record = node.api_get(resource.fields);
   } catch (const sdk::TessalyRequestError&) {
-    if (read_back == ReadBack::Quiet) return;
-    rows.push_back(params);
+  } catch (const sdk::TransportError&) {
   }
+  if (!record && read_back == ReadBack::Quiet) return;
+  output::Rows rows;
+  rows.push_back(record ? std::move(*record) : params);
   output::render(ctx.io, rows, ctx.output_format(), resource.columns);
 }
 
@@ -115,7 +120,8 @@ void delete_with_confirmation(Context& ctx, const std::string& id, bool force,
                               const Deletion& deletion) {
   sdk::Node node(id, api(ctx));
   std::string label = deletion.label(node.api_get(deletion.label_fields), id);
-  const std::string what = deletion.noun + " '" + label + "' (" + id + ")";
+  const std::string what =
+      deletion.noun + " '" + text::printable(label) + "' (" + text::printable(id) + ")";
   if (!force) cli::confirm(ctx, "Delete " + what + "?" + deletion.consequence);
   node.api_delete();
   output::echo_success(ctx.io, "Deleted " + what + ".");

@@ -52,6 +52,18 @@ std::optional<std::string> created_id(const sdk::Json& record);
 // The text an answer's id shows in messages: the id as a cell shows it, "None" without one.
 std::string id_text(const sdk::Json& record);
 
+// Runs `step`, which follows a change the platform confirmed. A transport failure there is
+// reported as a refusal is (the error's text, status 4), not as a platform out of reach (status
+// 1): a script would then make the change a second time.
+template <class F>
+decltype(auto) after_change(Context& ctx, F&& step) {
+  try {
+    return std::forward<F>(step)();
+  } catch (const sdk::TransportError& error) {
+    fail(ctx, error.what(), 4);
+  }
+}
+
 // Reads every record of `read(fields)` (every page, before anything is shown) and shows them
 // with the resource's columns. A --fields list replaces both the fields and the columns.
 void list(Context& ctx, const Resource& resource, const std::optional<std::string>& fields,

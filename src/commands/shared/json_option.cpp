@@ -11,6 +11,7 @@
 
 #include "commands/shared/report.hpp"
 #include "core/json.hpp"
+#include "core/text.hpp"
 
 namespace orvo::commands::shared {
 
@@ -92,7 +93,7 @@ sdk::Json load_json_arg(Context& ctx, const std::string& value, const JsonOption
   std::string document;
   if (option.files && !value.empty() && value[0] == '@') {
     const std::string path = value.substr(1);
-    const std::string shown = option.normalise_path ? normalised(path) : path;
+    const std::string shown = text::printable(option.normalise_path ? normalised(path) : path);
     // As typed, "@" alone names the empty path, which exists nowhere; normalised, it is ".".
     const std::string target = option.normalise_path && path.empty() ? "." : path;
     std::error_code ec;
