@@ -98,8 +98,9 @@ inline SecretForm read_secret_form(std::string_view text, std::size_t at, bool c
   long code = secret_hex_value(p + 2, left - 2, 4);
   if (code == -2) return cut_off();
   if (code < 0 || (code >= 0xDC00 && code <= 0xDFFF)) return form;
-  form.length = 6;
-  if (code >= 0xD800 && code <= 0xDBFF) {
+  if (code < 0xD800 || code > 0xDBFF) {
+    form.length = 6;
+  } else {
     // A high surrogate stands for something only with a low one after it.
     if (left < 8) return left == 6 || p[6] == '\\' ? cut_off() : form;
     if (p[6] != '\\' || p[7] != 'u') return form;

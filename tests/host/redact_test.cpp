@@ -100,6 +100,7 @@ TEST(Redact, TheTokenInItsEncodedForms) {
            // Text that only looks like a form is read as itself.
            {"tok3nXYZ", "%%74ok3nXYZ \\\\u0074 \\uD83Dtok3nXYZ %7gtok3nXYZ",
             "%*** \\\\u0074 \\uD83D*** %7g***"},
+           {"D83Dabcd", "\\uD83D\\u0061bcd", "\\u***"},
        }) {
     EXPECT_EQ(filtered(c.secret, {c.text}), c.expected) << c.text;
   }
