@@ -1,10 +1,14 @@
 #include "commands/insights.hpp"
 
+#include <cstdio>
+
 #include "api/client.hpp"
 #include "commands/shared/flows.hpp"
+#include "core/json.hpp"
 #include "core/text.hpp"
 #include "cli/values.hpp"
 #include "output/output.hpp"
+#include "sdk/detail.hpp"
 #include "sdk/sdk.hpp"
 
 namespace orvo::commands::insights {
@@ -20,6 +24,28 @@ std::vector<std::string> time_increment_choices() {
 // "a, b,,a" -> {"a","b","a"}; an empty result stays empty (no fall-back to the defaults).
 std::vector<std::string> metric_list(const std::string& fields) {
   return output::parse_fields(fields).value_or(std::vector<std::string>{});
+}
+
+// DEL and the C1 controls (U+0080..U+009F) may stand in a JSON text as they are, and could
+// drive a terminal: they are written as the JSON escapes that read back the same.
+std::string without_raw_controls(const std::string& json) {
+  std::string out;
+  std::size_t copied = 0;  // json before this is in `out`
+  for (std::size_t i = 0; i < json.size(); ++i) {
+    const auto c = static_cast<unsigned char>(json[i]);
+    const auto next = i + 1 < json.size() ? static_cast<unsigned char>(json[i + 1]) : 0;
+    const bool c1 = c == 0xC2 && next >= 0x80 && next <= 0x9F;
+    if (c != 0x7F && !c1) continue;
+    char escape[8];
+    std::snprintf(escape, sizeof escape, "\\u%04x", c1 ? next : c);
+    out.append(json, copied, i - copied);
+    out += escape;
+    if (c1) ++i;
+    copied = i + 1;
+  }
+  if (copied == 0) return json;
+  out.append(json, copied);
+  return out;
 }
 
 }  // namespace
@@ -52,9 +78,15 @@ void call_insights(Context& ctx, const std::string& node_id,
   sdk::Api& api = shared::api(ctx);
   Params call_params = params;
   call_params["fields"] = text::join(fields, ",");
-  sdk::Response response = api.call("GET", {node_id, "insights"}, call_params);
-  // Printed as received: one response, paging links included, never followed.
-  ctx.io.out << response.body() << "\n";
+  const std::vector<std::string> path{node_id, "insights"};
+  sdk::Response response = api.call("GET", path, call_params);
+  // A JSON body is printed as received (the token masked, DEL and C1 controls escaped): one
+  // response, paging links included, never followed. Anything else could drive the terminal,
+  // and is an answer not understood.
+  if (!try_parse_json(response.body()))
+    throw sdk::detail::not_understood(response.status, response.body(), "GET",
+                                      sdk::detail::readable_path(path), "expected JSON");
+  ctx.io.out << without_raw_controls(response.body()) << "\n";
 }
 
 void get(Context& ctx, const std::string& date_preset, const std::optional<std::string>& since,

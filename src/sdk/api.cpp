@@ -13,6 +13,7 @@
 
 #include "core/text.hpp"
 #include "core/json.hpp"
+#include "core/secret.hpp"
 #include "sdk/detail.hpp"
 #include "sdk/libcurl.hpp"
 #include "sdk/sdk.hpp"
@@ -314,6 +315,7 @@ bool followable(const std::string& base, const std::string& url) {
 
 struct Api::Impl {
   ApiConfig config;
+  Secret secret;  // the access token, as answers may echo it
   std::string base;  // base URL without trailing slashes
   UrlParts origin;
   bool loopback = false;
@@ -326,12 +328,10 @@ struct Api::Impl {
     if (curl) libcurl().easy_cleanup(curl);
   }
 
-  // The token must never leak through a message, whatever produced the text.
+  // The token must never leak through a message or a record, whatever produced the text and
+  // in whatever form it holds the token.
   std::string redact(std::string text) const {
-    const std::string& token = config.access_token;
-    if (token.empty()) return text;
-    for (std::size_t pos = 0; (pos = text.find(token, pos)) != std::string::npos; pos += 3)
-      text.replace(pos, token.size(), "***");
+    secret.mask(text);
     return text;
   }
 
@@ -462,6 +462,7 @@ struct Api::Impl {
 
 Api::Api(ApiConfig config) : impl_(std::make_unique<Impl>()) {
   impl_->config = std::move(config);
+  impl_->secret = Secret(impl_->config.access_token);
   std::string base = impl_->config.base_url;
   while (!base.empty() && base.back() == '/') base.pop_back();
   const std::string refused = "refused platform address '" + impl_->redact(base) + "': ";

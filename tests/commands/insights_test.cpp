@@ -45,6 +45,59 @@ TEST(InsightsGet, DefaultQueryPrintsTheBodyAsReceived) {
   }
 }
 
+// A body is printed as received but for the token, masked however the body writes it (the
+// fake platform's token is "test-token"): in place, or the whole string written again where
+// only its decoded text shows the token.
+TEST(InsightsGet, TheTokenIsMaskedInWhateverFormTheBodyHoldsIt) {
+  struct Case {
+    std::string body, out;
+  };
+  const std::vector<Case> cases{
+      {R"({"data": [ {"note":"by \u0074est-token", "n":1} ]})",
+       R"({"data": [ {"note":"by ***", "n":1} ]})"},
+      {R"({"paging":{"next":"http:\/\/h\/x?access_token=%74%65%73%74%2D%74%6F%6B%65%6E&a=B"}})",
+       R"({"paging":{"next":"http:\/\/h\/x?access_token=***&a=B"}})"},
+      {R"({"next": "http:\/\/h?t=\u0025\u0037\u0034est-token", "\u00e9": 2})",
+       R"({"next": "http://h?t=***", "\u00e9": 2})"},
+  };
+  for (const Case& c : cases) {
+    Harness h;
+    h.env["AD_ACCOUNT_ID"] = "1";
+    h.platform().serve_raw("GET", "/act_1/insights", 200, c.body);
+    auto r = h.run({"ads", "insights", "get"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, c.out + "\n");
+  }
+}
+
+// Only JSON is printed as received. Anything else could drive the terminal: it is an answer not
+// understood, quoted escaped. A JSON text may hold DEL and C1 controls, which are escaped.
+TEST(InsightsGet, ABodyThatIsNotJsonIsNotUnderstood) {
+  struct Case {
+    std::string body;
+    int status;
+    std::string out, err;
+  };
+  const std::string refused = "Error: API error (200): the platform's answer was not understood "
+                              "(expected JSON)";
+  const std::vector<Case> cases{
+      {"\x1b]0;title\x07\x1b[2J{\"data\":[]}", 4, "",
+       refused + R"(: \x1b]0;title\x07\x1b[2J{"data":[]})" "\n"},
+      {"{\"data\":[", 4, "", refused + ": {\"data\":[\n"},
+      {"", 4, "", refused + "\n"},
+      {"{\"a\":\"\xc2\x9b" "2J\x7f\xc2\xa0\"}", 0, R"({"a":"\u009b2J\u007f)" "\xc2\xa0\"}\n", ""},
+  };
+  for (const Case& c : cases) {
+    Harness h;
+    h.env["AD_ACCOUNT_ID"] = "1";
+    h.platform().serve_raw("GET", "/act_1/insights", 200, c.body, "text/plain");
+    auto r = h.run({"ads", "insights", "get"});
+    EXPECT_EQ(r.status, c.status) << c.body;
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+  }
+}
+
 TEST(InsightsGet, QueryFromOptions) {
   struct Case {
     std::string account;

@@ -179,6 +179,14 @@ TEST(Host, TheTokenIsNeverPrinted) {
 
   auto unfiltered = run_orvo({"ads", "probe", "say", "EAAsecret7"}, {{"ACCESS_TOKEN", ""}});
   EXPECT_EQ(unfiltered.out, "EAAsecret7\n");
+
+  // A token too short to be a secret rewrites nothing: ids and the version stay as they are.
+  const Environment short_token{{"ACCESS_TOKEN", "1"}};
+  auto id = run_orvo({"ads", "probe", "say", "120001"}, short_token);
+  EXPECT_EQ(id.out, "120001\n");
+  EXPECT_EQ(id.err, "Error: 120001\n");
+  EXPECT_EQ(run_orvo({"--version"}, short_token).out, run_orvo({"--version"}).out);
+  EXPECT_THAT(run_orvo({"--version"}, short_token).out, HasSubstr("1"));
 }
 
 // A stream that takes nothing, like a full disk.

@@ -40,6 +40,79 @@ TEST(Output, TheTokenEchoedByThePlatformIsMasked) {
   }
 }
 
+// Whether any four bytes in a row of `token` show in `text`.
+bool shows_part_of(const std::string& text, const std::string& token) {
+  for (std::size_t i = 0; i + 4 <= token.size(); ++i)
+    if (text.find(token.substr(i, 4)) != std::string::npos) return true;
+  return false;
+}
+
+// Messages are cut at 1,000 bytes and excerpts of other answers at 200: wherever the cut falls
+// in the token, in whatever form the answer writes it, no part of it is printed.
+TEST(Output, ACutThroughTheTokenShowsNoPartOfIt) {
+  const std::string token = "EAAB/7kQ2xZtw9";
+  Harness h(token);
+  h.env["AD_ACCOUNT_ID"] = "1";
+  const std::string forms[] = {R"(EAAB\/7kQ2xZtw9)", R"(EAAB/7kQ2xZ\u0074w9)"};
+  for (const std::string& form : forms) {
+    // The error message, decoded: the cut falls k bytes into the token.
+    for (std::size_t k = 0; k <= token.size(); ++k) {
+      h.platform().fail_next_raw(
+          "GET", "/act_1/insights", 400,
+          R"({"error":{"code":190,"message":")" + std::string(1000 - k, 'x') + form + " tail\"}}",
+          "application/json");
+      auto r = h.run({"ads", "insights", "get"});
+      EXPECT_EQ(r.status, 4);
+      EXPECT_THAT(r.err, HasSubstr("Error: API error (190): xxx"));
+      EXPECT_FALSE(shows_part_of(r.out + r.err, token)) << form << " " << k << "\n" << r.err;
+    }
+    // The excerpt of an answer that is not JSON, raw: the cut falls k bytes into the form.
+    for (int status : {500, 200}) {
+      for (std::size_t k = 0; k <= form.size(); ++k) {
+        h.platform().fail_next_raw("GET", "/act_1/insights", status,
+                                   std::string(200 - k, 'x') + form + " tail");
+        auto r = h.run({"ads", "insights", "get"});
+        EXPECT_EQ(r.status, 4);
+        EXPECT_THAT(r.err, HasSubstr("xxx"));
+        EXPECT_FALSE(shows_part_of(r.out + r.err, token))
+            << status << " " << form << " " << k << "\n" << r.err;
+      }
+    }
+  }
+}
+
+// Records are masked before they are laid out: a cell that held the token keeps the table in
+// line, exactly as if the platform had written "***".
+TEST(Output, AMaskedCellKeepsTheTableInLine) {
+  Harness h;
+  h.env["AD_ACCOUNT_ID"] = "act_1";
+  auto listed = [&](const std::string& name) {
+    h.platform().serve_raw("GET", "/act_1/campaigns", 200,
+                           R"({"data":[{"id":"1","name":")" + name +
+                               R"(","status":"ACTIVE"},{"id":"22","name":"short","status":"PAUSED"}]})");
+    return h.run({"ads", "campaign", "list", "--fields", "id,name,status"});
+  };
+  auto escaped = listed(R"(my \u0074est-token\/x)");
+  auto plain = listed("my ***/x");
+  EXPECT_EQ(escaped.status, 0) << escaped.err;
+  EXPECT_THAT(plain.out, HasSubstr("my ***/x"));
+  EXPECT_EQ(escaped.out, plain.out);
+}
+
+// A token too short to be a secret rewrites nothing: ids hold the digit, and stay as they are.
+TEST(Output, AShortTokenChangesNoOutput) {
+  Harness h("1");
+  h.env["AD_ACCOUNT_ID"] = "act_1";
+  h.platform().put_object("act_1", {{"name", "Main"}});
+  std::string id = h.platform().add_child("act_1", "campaigns", {{"name", "Spring 1"}});
+  ASSERT_NE(id.find('1'), std::string::npos);
+  auto r = h.run({"--output", "json", "ads", "campaign", "list", "--fields", "id,name"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_THAT(r.out, HasSubstr("\"" + id + "\""));
+  EXPECT_THAT(r.out, HasSubstr("\"Spring 1\""));
+  EXPECT_THAT(h.run({"--version"}).out, Not(HasSubstr("*")));
+}
+
 TEST(Output, AFullDiskIsAnErrorNotASuccess) {
   Harness h;
   h.env["AD_ACCOUNT_ID"] = "act_1";

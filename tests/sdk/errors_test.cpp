@@ -239,16 +239,16 @@ TEST(SdkApi, LoopbackRequestsBypassTheEnvironmentsProxy) {
 
 TEST(SdkApi, RefusedAddressIsShownWithoutTheToken) {
   const std::pair<std::string, std::string> cases[] = {
-      {"https://api.orvo.com/v1?access_token=s3cret",
+      {"https://api.orvo.com/v1?access_token=s3cret-t0ken",
        "refused platform address 'https://api.orvo.com/v1?access_token=***': "
        "it must not hold a query or a fragment"},
-      {"http://s3cret@api.orvo.com/v1",
+      {"http://s3cret-t0ken@api.orvo.com/v1",
        "refused platform address 'http://***@api.orvo.com/v1': "
        "use https:// (plain http:// only for a loopback host)"},
   };
   for (const auto& [url, message] : cases) {
     try {
-      Api api{ApiConfig{url, "s3cret"}};
+      Api api{ApiConfig{url, "s3cret-t0ken"}};
       ADD_FAILURE() << url;
     } catch (const std::invalid_argument& e) {
       EXPECT_EQ(e.what(), message);

@@ -207,6 +207,31 @@ TEST_F(SdkRequests, EchoedTokenIsMaskedInAnswers) {
   }
   platform.put_object("c2", {{"name", "set by " + token + " and " + token}});
   EXPECT_EQ(Campaign("c2", api).api_get({"name"})["name"], "set by *** and ***");
+
+  // Whatever form the answer writes it in: every decoded string is masked, and so is its
+  // percent-decoded text.
+  platform.serve_raw("GET", "/c3", 200,
+                     R"({"id":"c3","name":"by secret\u002dtoken-123",)"
+                     R"("link":"x?t=%73ecret-token%2D123&u=\u0025\u0037\u0033ecret-token-123"})");
+  EXPECT_EQ(Campaign("c3", api).api_get({"name"}).dump(),
+            R"({"id":"c3","name":"by ***","link":"x?t=***&u=***"})");
+  platform.fail_next_raw("GET", "/c1", 400,
+                         R"({"error":{"code":190,"message":"Bad secret\u002Dtoken\u002d123"}})");
+  try {
+    Campaign("c1", api).api_get({"name"});
+    FAIL();
+  } catch (const TessalyRequestError& e) {
+    EXPECT_EQ(e.api_error_message(), "Bad ***");
+  }
+}
+
+// A token too short to be a secret is never masked: doing so would rewrite ids.
+TEST(SdkShortToken, RewritesNothing) {
+  fake::FakePlatform platform{"1"};
+  Api api{ApiConfig{platform.base_url(), platform.access_token()}};
+  platform.put_object("120001", {{"name", "1 of 1"}});
+  EXPECT_EQ(Campaign("120001", api).api_get({"name"}).dump(),
+            R"({"name":"1 of 1","id":"120001"})");
 }
 
 TEST_F(SdkRequests, HostileIdentifiersStayOneSegment) {

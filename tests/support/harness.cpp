@@ -14,7 +14,7 @@
 
 namespace orvo::testing {
 
-Harness::Harness() {
+Harness::Harness(const std::string& access_token) : platform_(access_token) {
   env["ACCESS_TOKEN"] = platform_.access_token();
   env["ORVO_API_URL"] = platform_.base_url();
 }

@@ -19,7 +19,9 @@ struct Result {
 
 class Harness {
  public:
-  Harness();  // starts a fake platform; env gets ACCESS_TOKEN and ORVO_API_URL for it
+  // Starts a fake platform that accepts `access_token`; env gets ACCESS_TOKEN and ORVO_API_URL
+  // for it.
+  explicit Harness(const std::string& access_token = "test-token");
   fake::FakePlatform& platform() { return platform_; }
 
   // The environment of every run; tests may add AD_ACCOUNT_ID, BUSINESS_ID, TZ or remove keys.
