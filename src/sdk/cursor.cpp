@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <unordered_set>
@@ -7,11 +8,30 @@
 #include "sdk/sdk.hpp"
 
 namespace orvo::sdk {
+namespace {
+
+// A positive integer "limit" caps the read at that many records.
+std::optional<std::size_t> cap_of(const Params& params) {
+  if (!params.is_object()) return std::nullopt;
+  auto limit = params.find("limit");
+  if (limit == params.end()) return std::nullopt;
+  if (limit->is_number_unsigned()) {
+    auto value = limit->get<std::uint64_t>();
+    if (value > 0) return static_cast<std::size_t>(std::min<std::uint64_t>(value, SIZE_MAX));
+  } else if (limit->is_number_integer()) {
+    auto value = limit->get<std::int64_t>();
+    if (value > 0) return static_cast<std::size_t>(value);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
 
 struct Cursor::State {
   Api* api = nullptr;
   std::vector<std::string> path;
   Params params;
+  std::optional<std::size_t> wanted;  // records still to yield, when a limit caps the read
   std::deque<Json> records;
   bool started = false;
   bool finished = false;
@@ -39,8 +59,18 @@ struct Cursor::State {
       throw detail::not_understood(200, page.dump(), "GET", detail::readable_path(path),
                                    "a page without a data list");
 
+    // Once this page holds every record still wanted, what follows it is never requested: its
+    // link does not matter.
+    bool last = wanted && data->size() >= *wanted;
     next_url.clear();
     after.clear();
+    if (!last) last = !follow(page);
+    take(*data);
+    finished = last;
+  }
+
+  // Takes the next page's link or cursor from `page`: false when there is no next page.
+  bool follow(Json& page) {
     const Json* paging = page.contains("paging") && page["paging"].is_object()
                              ? &page["paging"]
                              : nullptr;
@@ -50,11 +80,7 @@ struct Cursor::State {
       return it != object->end() && it->is_string() ? it->get<std::string>() : "";
     };
     std::string next = text_at(paging, "next");
-    if (next.empty()) {
-      finished = true;
-      take(*data);
-      return;
-    }
+    if (next.empty()) return false;
     const Json* cursors =
         paging->contains("cursors") && (*paging)["cursors"].is_object() ? &(*paging)["cursors"]
                                                                         : nullptr;
@@ -73,11 +99,13 @@ struct Cursor::State {
     if (!followed.insert(std::hash<std::string>{}(key)).second)
       throw detail::not_understood(200, page.dump(), "GET", detail::readable_path(path),
                                    "a paging link already followed");
-    take(*data);
+    return true;
   }
 
   void take(Json& data) {
-    for (auto& record : data) records.push_back(std::move(record));
+    std::size_t count = wanted ? std::min(data.size(), *wanted) : data.size();
+    for (std::size_t i = 0; i < count; ++i) records.push_back(std::move(data[i]));
+    if (wanted) *wanted -= count;
   }
 };
 
@@ -86,6 +114,7 @@ Cursor::Cursor(Api& api, std::vector<std::string> path, Params params)
   state_->api = &api;
   state_->path = std::move(path);
   state_->params = std::move(params);
+  state_->wanted = cap_of(state_->params);
 }
 
 Cursor::Cursor(Cursor&&) noexcept = default;

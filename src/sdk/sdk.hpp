@@ -138,6 +138,9 @@ class Api {
 };
 
 // A lazy edge read: pages are fetched as records are consumed; an error may arise mid-way.
+// A positive integer "limit" in the params caps the read: it yields at most that many records
+// (a page holding more is cut) and requests no page once they are yielded. Any other limit is
+// sent as given and caps nothing.
 class Cursor {
  public:
   Cursor(Api& api, std::vector<std::string> path, Params params);
