@@ -1,5 +1,7 @@
 // Reading 10,000 records at 100 a page over one reused connection, against the same 100 pages
-// fetched by the curl command in one invocation (which also reuses its connection).
+// fetched by the curl command in one invocation (which also reuses its connection). The limit
+// asks for every record; the platform serves pages of 100. And the first 10 records of the
+// 10,000: one page.
 #include <benchmark/benchmark.h>
 
 #include <signal.h>
@@ -33,6 +35,7 @@ const Server& server() {
     if (pid == 0) {
       close(fds[0]);
       orvo::fake::FakePlatform fake("bench-token");
+      fake.set_max_page(kPage);
       fake.put_object("act_1", orvo::fake::Json::object());
       for (int i = 0; i < kRecords; ++i)
         fake.add_child("act_1", "campaigns",
@@ -62,9 +65,21 @@ void BM_SdkEdgeRead(benchmark::State& state) {
   for (auto _ : state) {
     orvo::sdk::Api api{{fake.base_url, fake.token}};
     auto records = orvo::sdk::Vaultra("act_1", api)
-                       .get_campaigns({"name", "status", "objective"}, {{"limit", kPage}})
+                       .get_campaigns({"name", "status", "objective"}, {{"limit", kRecords}})
                        .all();
     if (records.size() != kRecords) state.SkipWithError("wrong record count");
+    benchmark::DoNotOptimize(records);
+  }
+}
+
+void BM_SdkLimitedRead(benchmark::State& state) {
+  const auto& fake = server();
+  for (auto _ : state) {
+    orvo::sdk::Api api{{fake.base_url, fake.token}};
+    auto records = orvo::sdk::Vaultra("act_1", api)
+                       .get_campaigns({"name", "status", "objective"}, {{"limit", 10}})
+                       .all();
+    if (records.size() != 10) state.SkipWithError("wrong record count");
     benchmark::DoNotOptimize(records);
   }
 }
@@ -74,7 +89,7 @@ void BM_CurlCommand(benchmark::State& state) {
   std::string command = "curl -s --noproxy '*' -H 'Authorization: Bearer " + fake.token + "'";
   for (int start = 0; start < kRecords; start += kPage) {
     std::string url = fake.base_url + "/act_1/campaigns?fields=" + kFields +
-                      "&limit=" + std::to_string(kPage);
+                      "&limit=" + std::to_string(kRecords);
     if (start > 0) url += "&after=c" + std::to_string(start);
     command += " '" + url + "'";
   }
@@ -86,6 +101,7 @@ void BM_CurlCommand(benchmark::State& state) {
 
 BENCHMARK(BM_SdkEdgeRead)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_CurlCommand)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_SdkLimitedRead)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 }  // namespace
 

@@ -311,6 +311,24 @@ bool followable(const std::string& base, const std::string& url) {
   return true;
 }
 
+TessalyRequestError too_large(int http_status, const std::string& method, const std::string& path,
+                              const std::string& what) {
+  return TessalyRequestError(http_status, "", method, path,
+                             "the platform's answer is too large (" + what + ")");
+}
+
+Json answer_object(const Response& response, const std::string& method, const std::string& path,
+                   const JsonBounds& bounds, std::size_t* values) {
+  Json parsed;
+  try {
+    parsed = parse_json(response.raw, bounds, values);
+  } catch (const Json::exception&) {
+  }
+  if (!parsed.is_object())
+    throw not_understood(response.status, response.raw, method, path, "expected a JSON object");
+  return parsed;
+}
+
 }  // namespace detail
 
 struct Api::Impl {
@@ -418,9 +436,8 @@ struct Api::Impl {
     long status = 0;
     libcurl().easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     if (sink.too_large)
-      throw TessalyRequestError(static_cast<int>(status), "", method, path_for_errors,
-                                "the platform's answer is too large (more than " +
-                                    size_text(sink.cap) + ")");
+      throw detail::too_large(static_cast<int>(status), method, path_for_errors,
+                              "more than " + size_text(sink.cap));
     if (upload && !upload->failure.empty())
       throw upload->error(upload->failure);
     if (code != CURLE_OK) fail(code, method, path_for_errors, watch, change);
@@ -450,13 +467,14 @@ struct Api::Impl {
     throw TransportError(host_for_messages(), reason);
   }
 
-  static Json as_object(const Response& response, const std::string& method,
-                        const std::string& path) {
-    Json parsed = try_parse_json(response.raw).value_or(Json());
-    if (!parsed.is_object())
-      throw detail::not_understood(response.status, response.raw, method, path,
-                                   "expected a JSON object");
-    return parsed;
+  Json as_object(const Response& response, const std::string& method,
+                 const std::string& path) const {
+    try {
+      return detail::answer_object(response, method, path,
+                                   {config.max_answer_values, config.max_object_members});
+    } catch (const JsonTooLarge& error) {
+      throw detail::too_large(response.status, method, path, error.what());
+    }
   }
 };
 
@@ -508,10 +526,10 @@ Response Api::call(const std::string& method, const std::vector<std::string>& pa
 Json Api::request(const std::string& method, const std::vector<std::string>& path,
                   const Params& params) {
   Response response = call(method, path, params);
-  return Impl::as_object(response, text::upper(method), detail::readable_path(path));
+  return impl_->as_object(response, text::upper(method), detail::readable_path(path));
 }
 
-Json Api::get_url(const std::string& url) {
+Response Api::get_url(const std::string& url) {
   auto parts = parse_url(url, CURLU_PATH_AS_IS);
   if (!parts || !detail::followable(impl_->base, url))
     throw std::invalid_argument("a paging link may only address the platform's own API");
@@ -520,8 +538,7 @@ Json Api::get_url(const std::string& url) {
   target += parts->path;
   std::string query = without_token(parts->query);
   if (!query.empty()) target += "?" + query;
-  Response response = impl_->perform("GET", target, parts->path, nullptr);
-  return Impl::as_object(response, "GET", parts->path);
+  return impl_->perform("GET", target, parts->path, nullptr);
 }
 
 Json Api::upload(const std::vector<std::string>& path, const std::string& file_field,
@@ -555,11 +572,13 @@ Json Api::upload(const std::vector<std::string>& path, const std::string& file_f
   libcurl().mime_filename(part, std::filesystem::path(file_path).filename().string().c_str());
 
   Response response = impl_->perform("POST", url, readable, nullptr, guard.mime, &source);
-  return Impl::as_object(response, "POST", readable);
+  return impl_->as_object(response, "POST", readable);
 }
 
 const std::string& Api::base_url() const { return impl_->base; }
 
 std::string Api::host() const { return impl_->host_for_messages(); }
+
+const ApiConfig& Api::config() const { return impl_->config; }
 
 }  // namespace orvo::sdk

@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <unordered_set>
@@ -7,40 +9,115 @@
 #include "sdk/sdk.hpp"
 
 namespace orvo::sdk {
+namespace {
+
+// A positive integer "limit" caps the read at that many records.
+std::optional<std::size_t> cap_of(const Params& params) {
+  if (!params.is_object()) return std::nullopt;
+  auto limit = params.find("limit");
+  if (limit == params.end()) return std::nullopt;
+  if (limit->is_number_unsigned()) {
+    auto value = limit->get<std::uint64_t>();
+    if (value > 0) return static_cast<std::size_t>(std::min<std::uint64_t>(value, SIZE_MAX));
+  } else if (limit->is_number_integer()) {
+    auto value = limit->get<std::int64_t>();
+    if (value > 0) return static_cast<std::size_t>(value);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
 
 struct Cursor::State {
+  using Clock = std::chrono::steady_clock;
+
   Api* api = nullptr;
   std::vector<std::string> path;
   Params params;
+  std::optional<std::size_t> wanted;  // records still to yield, when a limit caps the read
   std::deque<Json> records;
-  bool started = false;
   bool finished = false;
   std::string next_url;  // the last page's link, when it may be followed
   std::string after;     // the last page's cursor
   // Every link and cursor followed in this read (hashed: a page's worth of memory each would
   // add up over a long read). Meeting one again means the pages go round in a cycle.
   std::unordered_set<std::size_t> followed;
+  // What the read has taken so far, against the bounds of its ApiConfig.
+  std::size_t pages = 0, values = 0, taken = 0;
+  Clock::time_point began;
 
-  Json fetch() {
-    if (!started) {
-      started = true;
-      return api->request("GET", path, params);
+  // A bound of the read reached: what happened, and how to read less.
+  [[noreturn]] void refuse(int http_status, const std::string& what) const {
+    throw TessalyRequestError(http_status, "", "GET", detail::readable_path(path),
+                              what + "; use --limit to read fewer records");
+  }
+  [[noreturn]] void too_large(int http_status, const std::string& what) const {
+    refuse(http_status, "the platform's answer is too large (" + what + ")");
+  }
+
+  Response fetch() {
+    const ApiConfig& config = api->config();
+    if (pages == 0) {
+      began = Clock::now();
+      return api->call("GET", path, params);
     }
+    if (pages >= config.max_read_pages)
+      too_large(200, "more than " + std::to_string(config.max_read_pages) + " pages in one read");
+    if (Clock::now() - began >= std::chrono::seconds(config.max_read_seconds))
+      refuse(200, "reading the platform's pages took too long (more than " +
+                      std::to_string(config.max_read_seconds) + " s)");
     if (!next_url.empty()) return api->get_url(next_url);
     Params again = params.is_object() ? params : Json::object();
     again["after"] = after;
-    return api->request("GET", path, again);
+    return api->call("GET", path, again);
+  }
+
+  Json parse(const Response& response) {
+    const ApiConfig& config = api->config();
+    // One answer may fill what the read has left, and no more than an answer may hold.
+    std::size_t left = config.max_read_values - std::min(values, config.max_read_values);
+    bool read_bound = left < config.max_answer_values;
+    std::size_t counted = 0;
+    try {
+      Json page = detail::answer_object(
+          response, "GET", detail::readable_path(path),
+          {std::min(left, config.max_answer_values), config.max_object_members}, &counted);
+      values += counted;
+      return page;
+    } catch (const JsonTooLarge& error) {
+      // An object too wide to build is no matter of how many records are read.
+      if (error.members())
+        throw detail::too_large(response.status, "GET", detail::readable_path(path), error.what());
+      too_large(response.status,
+                read_bound ? "more than " + std::to_string(config.max_read_values) +
+                                 " values in one read"
+                           : "more than " + std::to_string(config.max_answer_values) +
+                                 " values in one answer");
+    }
   }
 
   void load_page() {
-    Json page = fetch();
+    Response response = fetch();
+    ++pages;
+    Json page = parse(response);
+    response = Response();  // its text is no longer needed
     auto data = page.find("data");
     if (data == page.end() || !data->is_array())
       throw detail::not_understood(200, page.dump(), "GET", detail::readable_path(path),
                                    "a page without a data list");
 
+    // Once this page holds every record still wanted, what follows it is never requested: its
+    // link does not matter.
+    bool last = wanted && data->size() >= *wanted;
     next_url.clear();
     after.clear();
+    if (!last) last = !follow(page);
+    take(*data);
+    finished = last;
+  }
+
+  // Takes the next page's link or cursor from `page`: false when there is no next page.
+  bool follow(Json& page) {
     const Json* paging = page.contains("paging") && page["paging"].is_object()
                              ? &page["paging"]
                              : nullptr;
@@ -50,11 +127,7 @@ struct Cursor::State {
       return it != object->end() && it->is_string() ? it->get<std::string>() : "";
     };
     std::string next = text_at(paging, "next");
-    if (next.empty()) {
-      finished = true;
-      take(*data);
-      return;
-    }
+    if (next.empty()) return false;
     const Json* cursors =
         paging->contains("cursors") && (*paging)["cursors"].is_object() ? &(*paging)["cursors"]
                                                                         : nullptr;
@@ -73,11 +146,17 @@ struct Cursor::State {
     if (!followed.insert(std::hash<std::string>{}(key)).second)
       throw detail::not_understood(200, page.dump(), "GET", detail::readable_path(path),
                                    "a paging link already followed");
-    take(*data);
+    return true;
   }
 
   void take(Json& data) {
-    for (auto& record : data) records.push_back(std::move(record));
+    std::size_t count = wanted ? std::min(data.size(), *wanted) : data.size();
+    const std::size_t max_records = api->config().max_read_records;
+    if (count > max_records - std::min(taken, max_records))
+      too_large(200, "more than " + std::to_string(max_records) + " records in one read");
+    for (std::size_t i = 0; i < count; ++i) records.push_back(std::move(data[i]));
+    taken += count;
+    if (wanted) *wanted -= count;
   }
 };
 
@@ -86,6 +165,7 @@ Cursor::Cursor(Api& api, std::vector<std::string> path, Params params)
   state_->api = &api;
   state_->path = std::move(path);
   state_->params = std::move(params);
+  state_->wanted = cap_of(state_->params);
 }
 
 Cursor::Cursor(Cursor&&) noexcept = default;

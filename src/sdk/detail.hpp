@@ -2,6 +2,7 @@
 // Helpers shared by the SDK's translation units; not part of its interface.
 #include <string>
 
+#include "core/json.hpp"
 #include "sdk/sdk.hpp"
 
 namespace orvo::sdk::detail {
@@ -19,6 +20,17 @@ std::string first_line(const std::string& body);
 TessalyRequestError not_understood(int http_status, const std::string& raw_body,
                                    const std::string& method, const std::string& path,
                                    const std::string& what);
+
+// An answer past a bound on its size: a request error saying it is too large (`what`: which
+// bound, e.g. "more than 64 MiB").
+TessalyRequestError too_large(int http_status, const std::string& method, const std::string& path,
+                              const std::string& what);
+
+// The answer parsed as the JSON object an operation expects (anything else is a request error),
+// within `bounds` (past them JsonTooLarge, for the caller to report); `values` receives the
+// weight of what was built.
+Json answer_object(const Response& response, const std::string& method, const std::string& path,
+                   const JsonBounds& bounds, std::size_t* values = nullptr);
 
 // Whether a paging link may be followed: the scheme, host and port of `base` (default ports
 // filled in), no credentials, and a path below the base path without dot segments (a

@@ -7,8 +7,11 @@
 namespace orvo::sdk {
 namespace {
 
+// An error body is an answer too: bounded as answers are.
 Json parse_object(const std::string& raw) {
-  Json parsed = try_parse_json(raw).value_or(Json());
+  const ApiConfig bounds;
+  Json parsed = try_parse_json(raw, {bounds.max_answer_values, bounds.max_object_members})
+                    .value_or(Json());
   if (parsed.is_object()) return parsed;
   return Json::object();
 }

@@ -95,6 +95,16 @@ struct ApiConfig {
   long deadline_seconds = 300;
   // The largest answer accepted; a larger one is a TessalyRequestError.
   std::size_t max_answer_bytes = std::size_t{64} << 20;
+  // What one answer may build in memory, counted as it is parsed (values weighed as
+  // JsonBounds says), and the members of one object in it. Past them: a TessalyRequestError.
+  std::size_t max_answer_values = 4'000'000;
+  std::size_t max_object_members = 1'000;
+  // One edge read (a Cursor): the values and records of all its answers together, its pages,
+  // and its time; no further page is requested past them. Past them: a TessalyRequestError.
+  std::size_t max_read_values = 12'000'000;
+  std::size_t max_read_records = 1'000'000;
+  std::size_t max_read_pages = 10'000;
+  long max_read_seconds = 1800;
 };
 
 struct Response {
@@ -121,8 +131,9 @@ class Api {
   // Same, answer parsed as a JSON object (anything else is a TessalyRequestError).
   Json request(const std::string& method, const std::vector<std::string>& path,
                const Params& params = Json::object());
-  // GET of an absolute URL (a paging link on the same scheme, host and port).
-  Json get_url(const std::string& url);
+  // GET of an absolute URL (a paging link on the same scheme, host and port); the raw answer,
+  // non-2xx raises TessalyRequestError.
+  Response get_url(const std::string& url);
   // Multipart POST streaming `file_path` from disk as part `file_field` (its base name as the
   // file name), with the text fields of `fields`.
   Json upload(const std::vector<std::string>& path, const std::string& file_field,
@@ -130,6 +141,7 @@ class Api {
 
   const std::string& base_url() const;
   std::string host() const;  // host[:port] of the base URL, for messages
+  const ApiConfig& config() const;
 
  private:
   struct Impl;
@@ -137,6 +149,9 @@ class Api {
 };
 
 // A lazy edge read: pages are fetched as records are consumed; an error may arise mid-way.
+// A positive integer "limit" in the params caps the read: it yields at most that many records
+// (a page holding more is cut) and requests no page once they are yielded. Any other limit is
+// sent as given and caps nothing.
 class Cursor {
  public:
   Cursor(Api& api, std::vector<std::string> path, Params params);

@@ -71,7 +71,6 @@ TEST_F(AdTest, ListReadsTheAdSetOrTheAccountEdge) {
     std::vector<std::string> args;
     bool account;
     std::string path, fields, limit;
-    int status = 0;  // the platform judges a limit below 1, not the command
   };
   const Case cases[] = {
       {"account", {"list"}, true, "/act_1/ads", DEFAULT_FIELDS, "10"},
@@ -79,15 +78,15 @@ TEST_F(AdTest, ListReadsTheAdSetOrTheAccountEdge) {
       {"empty ad set id means the account", {"list", ""}, true, "/act_1/ads", DEFAULT_FIELDS, "10"},
       {"fields and limit 0 sent as given",
        {"list", "-l", "0", "--fields", " name , effective_status,,tracking_specs,name"},
-       true, "/act_1/ads", "name,effective_status,tracking_specs,name", "0", 4},
+       true, "/act_1/ads", "name,effective_status,tracking_specs,name", "0"},
       {"blank fields fall back", {"list", "55", "--limit=-5", "--fields", " , ,"}, false,
-       "/55/ads", DEFAULT_FIELDS, "-5", 4},
+       "/55/ads", DEFAULT_FIELDS, "-5"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     if (c.account) h.env["AD_ACCOUNT_ID"] = "act_1"; else h.env.erase("AD_ACCOUNT_ID");
     auto r = ad(c.args);
-    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_EQ(r.status, 0) << r.err;
     auto reqs = h.take_requests();
     ASSERT_EQ(reqs.size(), 1u);
     EXPECT_EQ(reqs[0].method, "GET");
@@ -102,8 +101,9 @@ TEST_F(AdTest, ListReadsEveryPageAndShowsTheColumns) {
   for (const char* name : {"A1", "A2", "A3"})
     h.platform().add_child("55", "ads", {{"name", name}, {"effective_status", "ACTIVE"},
                                          {"tranzo_id", "55"}, {"status", "ACTIVE"}});
+  h.platform().set_max_page(2);
 
-  auto r = ad({"list", "55", "-l", "2"});
+  auto r = ad({"list", "55", "-l", "5"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(h.take_requests().size(), 2u);
   EXPECT_EQ(header(r.out), DEFAULT_HEADER);

@@ -165,7 +165,8 @@ TEST_F(Campaigns, ListRejectedOnALaterPageShowsNothing) {
   seed_two();
   h.platform().fail_next("GET", "/act_1/campaigns", 500, fake::error_body(2, "Service down"),
                          /*after=*/1);
-  auto r = run({"list", "--limit", "1"});
+  h.platform().set_max_page(1);
+  auto r = run({"list"});
   EXPECT_EQ(r.status, 4);
   EXPECT_EQ(r.err, "Error: API error (2): Service down\n");
   EXPECT_EQ(r.out, "");

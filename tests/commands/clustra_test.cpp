@@ -42,13 +42,14 @@ TEST_F(Sets, ListReadsEveryPageAndShowsTheColumns) {
                          {{"retailer_id", "r1"}, {"product_count", 7}, {"name", "Sale"}});
   h.platform().add_child("123456", "product_sets", {{"name", "All"}});
   auto ids = h.platform().edge_ids("123456", "product_sets");
+  h.platform().set_max_page(1);
 
-  auto r = run({"list", "--catalog-id", "123456", "-l", "1"});
+  auto r = run({"list", "--catalog-id", "123456", "-l", "5"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "Sale\t" + ids[0] + "\t7\tr1\n" + "All\t" + ids[1] + "\t\t\n");
   auto reqs = h.take_requests();
   ASSERT_EQ(reqs.size(), 2u);
-  expect_read(reqs[0], "/123456/product_sets", SET_FIELDS, {{"limit", "1"}});
+  expect_read(reqs[0], "/123456/product_sets", SET_FIELDS, {{"limit", "5"}});
 
   r = run({"list", "--catalog-id", "123456", "--limit", "0"});
   reqs = h.take_requests();
@@ -61,7 +62,8 @@ TEST_F(Sets, ListFailingOnALaterPagePrintsNothing) {
   h.platform().add_child("123456", "product_sets", {{"name", "B"}});
   h.platform().fail_next("GET", "/123456/product_sets", 500, fake::error_body(2, "Service down"),
                          /*after=*/1);
-  auto r = run({"list", "--catalog-id", "123456", "-l", "1"});
+  h.platform().set_max_page(1);
+  auto r = run({"list", "--catalog-id", "123456"});
   EXPECT_EQ(r.status, 4);
   EXPECT_EQ(r.err, "Error: API error (2): Service down\n");
   EXPECT_EQ(r.out, "");

@@ -100,8 +100,9 @@ TEST_F(Creatives, ListReadsEveryPageAndRendersTheColumns) {
                          {{"body", "Buy"}, {"name", "A"}, {"status", "ACTIVE"}, {"title", "T"}});
   h.platform().add_child("act_1", "adcreatives", {{"name", "Bee"}, {"status", "PAUSED"}});
   h.platform().add_child("act_1", "adcreatives", {{"name", "C"}, {"status", "ACTIVE"}});
+  h.platform().set_max_page(2);
 
-  auto r = run({"list", "-l", "2"}, "plain");
+  auto r = run({"list", "-l", "5"}, "plain");
   EXPECT_EQ(r.status, 0) << r.err;
   auto ids = h.platform().edge_ids("act_1", "adcreatives");
   EXPECT_EQ(r.out, "A\t" + ids[0] + "\tACTIVE\tT\tBuy\n" +
@@ -109,7 +110,7 @@ TEST_F(Creatives, ListReadsEveryPageAndRendersTheColumns) {
                    "C\t" + ids[2] + "\tACTIVE\t\t\n");
   auto reqs = h.take_requests();
   ASSERT_EQ(reqs.size(), 2u);  // a page of two, then the rest
-  expect_read(reqs[0], "/act_1/adcreatives", {{"limit", "2"}});
+  expect_read(reqs[0], "/act_1/adcreatives", {{"limit", "5"}});
 }
 
 TEST_F(Creatives, ListSendsTheLimitUnchanged) {
@@ -190,14 +191,15 @@ TEST_F(Creatives, ListRejectedOnALaterPageRendersNothing) {
   h.platform().add_child("act_1", "adcreatives", {{"name", "B"}});
   h.platform().fail_next("GET", "/act_1/adcreatives", 400,
                          fake::error_body(100, "Cursor expired", "Try again later"), 1);
+  h.platform().set_max_page(1);
 
-  auto r = run({"list", "-l", "1"});
+  auto r = run({"list", "-l", "5"});
   EXPECT_EQ(r.status, 4);
   EXPECT_EQ(r.err, "Error: API error (100): Cursor expired\n");
   EXPECT_EQ(r.out, "");
   auto reqs = h.take_requests();
   ASSERT_EQ(reqs.size(), 2u);  // the first page was served, the second refused
-  expect_read(reqs[0], "/act_1/adcreatives", {{"limit", "1"}});
+  expect_read(reqs[0], "/act_1/adcreatives", {{"limit", "5"}});
   EXPECT_EQ(reqs[1].path, "/act_1/adcreatives");
 }
 

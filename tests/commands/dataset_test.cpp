@@ -109,8 +109,9 @@ TEST(DatasetList, RendersEveryFormatWithTheDatasetColumns) {
   h.env["BUSINESS_ID"] = "b1";
   h.platform().add_child("b1", "adspixels", pixel("Shop", "2024-05-01T00:00:00+0000"));
   h.platform().add_child("b1", "adspixels", {{"name", "Bare"}});
+  h.platform().set_max_page(1);
 
-  auto r = h.run({"ads", "dataset", "list", "--limit", "1"});
+  auto r = h.run({"ads", "dataset", "list", "--limit", "5"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out,
             "NAME  ID         CREATION_TIME             LAST_FIRED_TIME         \n"
@@ -119,7 +120,8 @@ TEST(DatasetList, RendersEveryFormatWithTheDatasetColumns) {
             "Bare  100000002                                                    \n");
   auto reqs = h.take_requests();
   ASSERT_EQ(reqs.size(), 2u);  // every page
-  expect_request(reqs[0], "GET", "/b1/adspixels", pixel_read("1"));
+  expect_request(reqs[0], "GET", "/b1/adspixels", pixel_read("5"));
+  h.platform().set_max_page(0);
 
   r = h.run({"--output", "json", "ads", "dataset", "list"});
   ASSERT_EQ(r.status, 0) << r.err;
@@ -156,7 +158,8 @@ TEST(DatasetList, RefusalsShowNothing) {
     h.platform().fail_next("GET", c.path, 500,
                            fake::error_body(2, "Service temporarily unavailable", "Retry later."),
                            c.after);
-    auto r = h.run({"ads", "dataset", "list", "-l", "2"});
+    h.platform().set_max_page(2);
+    auto r = h.run({"ads", "dataset", "list"});
     EXPECT_EQ(r.status, 4);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "Error: API error (2): Service temporarily unavailable\n");

@@ -90,16 +90,17 @@ TEST(PageList, OwnedFirstThenNewClientPagesWithLastValues) {
                              .dump());
   h.env["BUSINESS_ID"] = "b1";
 
-  // A limit of 1 makes the owned read span two pages.
-  auto r = h.run({"--output", "plain", "ads", "page", "list", "--limit", "1"});
+  // Pages of one make the owned read span two pages.
+  h.platform().set_max_page(1);
+  auto r = h.run({"--output", "plain", "ads", "page", "list", "--limit", "3"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "1\tAlpha\tShop\n2\tBeta (client)\tBrand\n3\tGamma 2\tMedia\n");
 
   // Both reads are under way before the owned one is read to its end.
   auto reqs = h.take_requests();
   ASSERT_EQ(reqs.size(), 3u);
-  expect_edge_read(reqs[0], "/b1/owned_pages", "1");
-  expect_edge_read(reqs[1], "/b1/client_pages", "1");
+  expect_edge_read(reqs[0], "/b1/owned_pages", "3");
+  expect_edge_read(reqs[1], "/b1/client_pages", "3");
   EXPECT_EQ(reqs[2].path, "/b1/owned_pages");
 }
 

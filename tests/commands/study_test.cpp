@@ -64,15 +64,17 @@ TEST(StudyList, DefaultsEveryPageAndFormats) {
   ASSERT_EQ(reqs.size(), 1u);
   expect_study_read(reqs[0], DEFAULT_FIELDS, {{"limit", "25"}});
 
-  // The limit only sizes the pages.
-  r = run_list(h, {"--limit", "1"}, "plain");
+  // Pages smaller than the limit are all read.
+  h.platform().set_max_page(1);
+  r = run_list(h, {"--limit", "5"}, "plain");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out,
             "701\tQ3 lift\tLIFT\t2025-01-01T00:00:00+0000\t2025-02-01T00:00:00+0000\n"
             "702\tSplit\tSPLIT_TEST\t\t\n");
   reqs = h.take_requests();
   ASSERT_EQ(reqs.size(), 2u);
-  expect_study_read(reqs[0], DEFAULT_FIELDS, {{"limit", "1"}});
+  expect_study_read(reqs[0], DEFAULT_FIELDS, {{"limit", "5"}});
+  h.platform().set_max_page(0);
 
   r = run_list(h, {}, "json");
   auto rows = nlohmann::json::parse(r.out);

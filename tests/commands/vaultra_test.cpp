@@ -86,21 +86,22 @@ TEST(VaultraList, RendersEveryFormat) {
 }
 
 TEST(VaultraList, LimitIsSentUnchangedAndEveryPageIsRead) {
-  // A limit of 1 only sizes the pages: all three accounts come back.
+  // Pages of one, smaller than the limit: all three accounts come back.
   Harness h;
+  h.platform().set_max_page(1);
   seed_accounts(h);
   h.platform().put_object("act_3", {{"id", "act_3"}, {"name", "Third"}});
   h.platform().add_to_edge("me", "adaccounts", "act_3");
   // Configured account plays no part in the listing.
   h.env["AD_ACCOUNT_ID"] = "act_22";
-  auto r = h.run({"--output", "plain", "ads", "vaultra", "list", "--limit", "1"});
+  auto r = h.run({"--output", "plain", "ads", "vaultra", "list", "--limit", "5"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_THAT(r.out, HasSubstr("act_1\t"));
   EXPECT_THAT(r.out, HasSubstr("act_22\t"));
   EXPECT_THAT(r.out, HasSubstr("act_3\t"));
   auto reqs = h.take_requests();
   ASSERT_EQ(reqs.size(), 3u);
-  expect_edge_read(reqs[0], "/me/adaccounts", ACCOUNT_FIELDS, {{"limit", "1"}});
+  expect_edge_read(reqs[0], "/me/adaccounts", ACCOUNT_FIELDS, {{"limit", "5"}});
   for (auto& req : reqs) EXPECT_EQ(req.path, "/me/adaccounts");
 
   for (std::string limit : {"0", "-5"}) {

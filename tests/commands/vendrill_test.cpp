@@ -43,15 +43,17 @@ TEST_F(Feeds, ListReadsEveryPageAndShowsTheColumns) {
                           {"country", "US"}, {"default_currency", "USD"}, {"encoding", "UTF8"}});
   h.platform().add_child("123456", "product_feeds", {{"name", "Hotels"}, {"feed_type", "HOTEL"}});
   auto ids = h.platform().edge_ids("123456", "product_feeds");
+  h.platform().set_max_page(1);
 
-  auto r = run({"list", "--catalog-id", "123456", "--limit", "1"});
+  auto r = run({"list", "--catalog-id", "123456", "--limit", "5"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "Daily\t" + ids[0] + "\tPRODUCTS\tUS\tUSD\t12\n" +
                    "Hotels\t" + ids[1] + "\tHOTEL\t\t\t\n");
   auto reqs = h.take_requests();
   ASSERT_EQ(reqs.size(), 2u);
-  expect_read(reqs[0], "/123456/product_feeds", FEED_FIELDS, {{"limit", "1"}});
+  expect_read(reqs[0], "/123456/product_feeds", FEED_FIELDS, {{"limit", "5"}});
 
+  h.platform().set_max_page(0);
   r = run({"list", "--catalog-id", "123456"});
   reqs = h.take_requests();
   ASSERT_EQ(reqs.size(), 1u);
@@ -63,7 +65,8 @@ TEST_F(Feeds, ListFailingOnALaterPagePrintsNothing) {
   h.platform().add_child("123456", "product_feeds", {{"name", "B"}});
   h.platform().fail_next("GET", "/123456/product_feeds", 500, fake::error_body(2, "Service down"),
                          /*after=*/1);
-  auto r = run({"list", "--catalog-id", "123456", "-l", "1"}, "", "table");
+  h.platform().set_max_page(1);
+  auto r = run({"list", "--catalog-id", "123456"}, "", "table");
   EXPECT_EQ(r.status, 4);
   EXPECT_EQ(r.err, "Error: API error (2): Service down\n");
   EXPECT_EQ(r.out, "");

@@ -57,15 +57,16 @@ TEST_F(Items, ListReadsEveryPageAndShowsTheColumns) {
   h.platform().add_child("123456", "products", {{"name", "Boot"}});
   h.platform().add_child("123456", "products", {{"retailer_id", "sku_3"}});
   auto ids = h.platform().edge_ids("123456", "products");
+  h.platform().set_max_page(2);
 
-  auto r = run({"list", "--catalog-id", "123456", "-l", "2"});
+  auto r = run({"list", "--catalog-id", "123456", "-l", "5"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "Sneaker\t" + ids[0] + "\tsku_1\tin stock\t2999\tUSD\n" +
                    "Boot\t" + ids[1] + "\t\t\t\t\n" +
                    "\t" + ids[2] + "\tsku_3\t\t\t\n");
   auto reqs = h.take_requests();
   ASSERT_EQ(reqs.size(), 2u);
-  expect_read(reqs[0], "/123456/products", ITEM_FIELDS, {{"limit", "2"}});
+  expect_read(reqs[0], "/123456/products", ITEM_FIELDS, {{"limit", "5"}});
 
   // The limit is sent as given; the default is 25.
   for (const auto& [args, limit] : std::vector<std::pair<std::vector<std::string>, std::string>>{
@@ -84,7 +85,8 @@ TEST_F(Items, ListFailingOnALaterPagePrintsNothing) {
   h.platform().add_child("123456", "products", {{"name", "B"}});
   h.platform().fail_next("GET", "/123456/products", 500,
                          fake::error_body(2, "Service down", "Not shown for reads"), /*after=*/1);
-  auto r = run({"list", "--catalog-id", "123456", "--limit", "1"}, "", "json");
+  h.platform().set_max_page(1);
+  auto r = run({"list", "--catalog-id", "123456"}, "", "json");
   EXPECT_EQ(r.status, 4);
   EXPECT_EQ(r.err, "Error: API error (2): Service down\n");
   EXPECT_EQ(r.out, "");

@@ -160,6 +160,7 @@ struct FakePlatform::Impl {
   std::map<Route, std::deque<Canned>> once;
   std::map<Route, Canned> always;
   std::vector<LoggedRequest> log;
+  std::size_t max_page = 0;
 
   // --- state helpers (mutex held) ------------------------------------------------------------
   bool exists(const std::string& id) const { return objects.count(id) || edges.count(id); }
@@ -226,10 +227,11 @@ struct FakePlatform::Impl {
       const std::string text = request.params["limit"].get<std::string>();
       long long value = 0;
       auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-      if (ec != std::errc() || ptr != text.data() + text.size() || value < 1)
+      if (ec != std::errc() || ptr != text.data() + text.size())
         return json(400, error_body(100, "(#100) Invalid parameter limit: " + text));
-      limit = static_cast<std::size_t>(value);
+      if (value > 0) limit = static_cast<std::size_t>(value);
     }
+    if (max_page > 0) limit = std::min(limit, max_page);
     std::size_t start = 0;
     if (request.params.contains("after")) {
       const std::string text = request.params["after"].get<std::string>();
@@ -511,6 +513,11 @@ std::vector<std::string> FakePlatform::edge_ids(const std::string& parent_id,
   auto e = p->second.find(edge);
   if (e == p->second.end()) return {};
   return e->second;
+}
+
+void FakePlatform::set_max_page(std::size_t records) {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  impl_->max_page = records;
 }
 
 void FakePlatform::fail_next(const std::string& method, const std::string& path, int status,

@@ -59,6 +59,11 @@ class FakePlatform {
   // The ids on an edge, in order.
   std::vector<std::string> edge_ids(const std::string& parent_id, const std::string& edge) const;
 
+  // --- paging ----------------------------------------------------------------------------
+  // The largest page served (0: none), as a real platform caps its pages whatever the limit.
+  // Pages are `limit` records long, 25 without a limit or for one below 1.
+  void set_max_page(std::size_t records);
+
   // --- canned answers ------------------------------------------------------------------
   // The next request with this method and path (e.g. "/act_1/campaigns") fails once with
   // `status` and the JSON body. Queued failures for one route are used in order. With `after`,

@@ -1,8 +1,9 @@
 // orvo-fake-platform: serves the fake platform until interrupted, for trying orvo by hand.
-//   orvo-fake-platform [--seed FILE.json] [--port N] [--token TOKEN]
+//   orvo-fake-platform [--seed FILE.json] [--port N] [--token TOKEN] [--max-page N]
 // The seed file: {"objects": {"<id>": {...}}, "edges": {"<parent>/<edge>": ["<id>", ...]}}
 #include <signal.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -14,7 +15,9 @@ namespace {
 
 int usage(const std::string& problem) {
   std::cerr << "orvo-fake-platform: " << problem << "\n"
-            << "Usage: orvo-fake-platform [--seed FILE.json] [--port N] [--token TOKEN]\n";
+            << "Usage: orvo-fake-platform [--seed FILE.json] [--port N] [--token TOKEN]"
+               " [--max-page N]\n"
+            << "  --max-page N  serve at most N records a page, whatever the limit (0: no cap)\n";
   return 2;
 }
 
@@ -46,6 +49,7 @@ void seed(orvo::fake::FakePlatform& platform, const orvo::fake::Json& data) {
 int main(int argc, char** argv) {
   std::string seed_file, token = "test-token";
   int port = 0;
+  std::size_t max_page = 0;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
@@ -63,6 +67,13 @@ int main(int argc, char** argv) {
       long n = std::strtol(value.c_str(), &end, 10);
       if (value.empty() || *end || n < 0 || n > 65535) return usage("bad port: " + value);
       port = static_cast<int>(n);
+    } else if (arg == "--max-page") {
+      char* end = nullptr;
+      errno = 0;
+      unsigned long long n = std::strtoull(value.c_str(), &end, 10);
+      if (value.empty() || value[0] == '-' || *end || errno == ERANGE)
+        return usage("bad page size: " + value);
+      max_page = static_cast<std::size_t>(n);
     } else {
       return usage("unknown option " + arg);
     }
@@ -77,6 +88,7 @@ int main(int argc, char** argv) {
 
   try {
     orvo::fake::FakePlatform platform(token, port);
+    platform.set_max_page(max_page);
     if (!seed_file.empty()) {
       std::ifstream in(seed_file);
       if (!in) throw std::runtime_error("cannot read " + seed_file);

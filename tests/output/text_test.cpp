@@ -81,5 +81,49 @@ TEST(JsonNesting, RefusedBeyond512LevelsCountedOutsideStrings) {
   }
 }
 
+// What a parse counts, as the bounds on platform answers are stated: every value and member
+// name 1, an object or a list 2, every 8 bytes of printed text 1 more (a control character
+// printed in 6, a byte beyond ASCII in 3).
+TEST(JsonBounds, CountWhatIsBuiltAndStopPastTheirBound) {
+  struct Case {
+    std::string input;
+    std::size_t values;
+  };
+  for (const auto& c : std::vector<Case>{
+           {"0", 1},
+           {"[]", 2},
+           {"[{},{}]", 6},
+           {R"({"a":null,"b":[true]})", 2 + 1 + 1 + 1 + 2 + 1},
+           {"\"" + std::string(7, 'x') + "\"", 1},
+           {"\"" + std::string(16, 'x') + "\"", 3},
+           {"{\"" + std::string(8, 'k') + "\":1}", 2 + 2 + 1},
+           {R"("\u0001\n\u001f\u007f")", 1 + 24 / 8},
+           {"\"\u00e9\u00e9x\"", 1 + 13 / 8},
+       }) {
+    SCOPED_TRACE(c.input);
+    std::size_t counted = 0;
+    EXPECT_EQ(parse_json(c.input, {c.values, SIZE_MAX}, &counted), parse_json(c.input));
+    EXPECT_EQ(counted, c.values);
+    try {
+      parse_json(c.input, {c.values - 1, SIZE_MAX});
+      ADD_FAILURE() << "not bounded";
+    } catch (const JsonTooLarge& error) {
+      EXPECT_FALSE(error.members());
+      EXPECT_EQ(error.what(), "more than " + std::to_string(c.values - 1) + " values");
+    }
+  }
+  // Members are counted in each object on its own.
+  const std::string nested = R"({"a":{"x":1,"y":2},"b":2})";
+  EXPECT_NO_THROW(parse_json(nested, {SIZE_MAX, 2}));
+  try {
+    parse_json(R"([{"a":1},{"a":1,"b":2,"c":3}])", {SIZE_MAX, 2});
+    ADD_FAILURE() << "not bounded";
+  } catch (const JsonTooLarge& error) {
+    EXPECT_TRUE(error.members());
+    EXPECT_STREQ(error.what(), "an object of more than 2 members");
+  }
+  EXPECT_FALSE(try_parse_json("[0,0,0]", {4, SIZE_MAX}));
+}
+
 }  // namespace
 }  // namespace orvo

@@ -33,8 +33,14 @@ TEST(FakePlatformProgram, ServesTheSeedUntilInterrupted) {
   posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
   posix_spawn_file_actions_addclose(&actions, out[0]);
   std::string path = program.string(), seed_path = seed.string();
-  char* argv[] = {path.data(), const_cast<char*>("--seed"), seed_path.data(),
-                  const_cast<char*>("--token"), const_cast<char*>("tk"), nullptr};
+  char* argv[] = {path.data(),
+                  const_cast<char*>("--seed"),
+                  seed_path.data(),
+                  const_cast<char*>("--token"),
+                  const_cast<char*>("tk"),
+                  const_cast<char*>("--max-page"),
+                  const_cast<char*>("1"),
+                  nullptr};
   pid_t pid = 0;
   ASSERT_EQ(posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, environ), 0);
   posix_spawn_file_actions_destroy(&actions);
@@ -52,6 +58,10 @@ TEST(FakePlatformProgram, ServesTheSeedUntilInterrupted) {
     for (const Json& record : Vaultra("act_1", api).get_campaigns({"name"}))
       names.push_back(record["name"]);
     EXPECT_EQ(names, (std::vector<std::string>{"six", "five"}));
+    // Pages of one, whatever the limit asks.
+    Json page = Json::parse(api.call("GET", {"act_1", "campaigns"}, {{"limit", 10}}).body());
+    EXPECT_EQ(page["data"].size(), 1u);
+    EXPECT_TRUE(page["paging"].contains("next"));
   }
   kill(pid, SIGINT);
   int status = 0;

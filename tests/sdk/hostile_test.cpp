@@ -2,6 +2,7 @@
 // files that change while they are uploaded.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -171,6 +172,79 @@ TEST(SdkHostile, UploadAnswerHasADeadlineFromTheUploadsEnd) {
     EXPECT_NE(std::string(e.what()).find("did not answer in time"), std::string::npos) << e.what();
   }
   fs::remove(file);
+}
+
+// Answers small in bytes but many in values, and paging without end: each bound of ApiConfig
+// ends the read with a request error that says which, before another page is requested.
+TEST(SdkHostile, ReadsEndAtTheirBounds) {
+  struct Case {
+    const char* name;
+    std::string record;   // each page holds `records` of these and links a new page
+    std::size_t records;
+    std::function<void(ApiConfig&)> bound;
+    std::size_t requests;
+    std::string message;
+  };
+  const std::string advice = "; use --limit to read fewer records";
+  const Case cases[] = {
+      {"values of one answer", "{}", 60, [](ApiConfig& c) { c.max_answer_values = 100; }, 1,
+       "the platform's answer is too large (more than 100 values in one answer)" + advice},
+      {"values of the read", "{}", 30, [](ApiConfig& c) { c.max_read_values = 150; }, 2,
+       "the platform's answer is too large (more than 150 values in one read)" + advice},
+      {"records of the read", "0", 30, [](ApiConfig& c) { c.max_read_records = 50; }, 2,
+       "the platform's answer is too large (more than 50 records in one read)" + advice},
+      {"pages of the read", "{}", 0, [](ApiConfig& c) { c.max_read_pages = 5; }, 5,
+       "the platform's answer is too large (more than 5 pages in one read)" + advice},
+      {"time of the read", "{}", 1, [](ApiConfig& c) { c.max_read_seconds = 0; }, 1,
+       "reading the platform's pages took too long (more than 0 s)" + advice},
+      // No matter of how many records are read: no advice.
+      {"members of one object", R"({"a":1,"b":2,"c":3})", 1,
+       [](ApiConfig& c) { c.max_object_members = 2; }, 1,
+       "the platform's answer is too large (an object of more than 2 members)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::atomic<std::size_t> requests = 0;
+    std::string base;  // set before any request can arrive
+    ScriptedServer server([&](ScriptedConnection& connection) {
+      while (!connection.read_request().empty()) {
+        std::string data;
+        for (std::size_t i = 0; i < c.records; ++i) data += (i ? "," : "") + c.record;
+        connection.answer(R"({"data":[)" + data + R"(],"paging":{"next":")" + base +
+                          "/act_1/campaigns?after=" + std::to_string(++requests) + R"("}})");
+      }
+    });
+    base = server.base_url();
+    ApiConfig config = quick(server);
+    c.bound(config);
+    Api api{config};
+    try {
+      Vaultra("act_1", api).get_campaigns({"name"}, {{"limit", 0}}).all();
+      ADD_FAILURE() << "no error";
+    } catch (const TessalyRequestError& e) {
+      EXPECT_EQ(e.api_error_message(), c.message);
+    }
+    EXPECT_EQ(requests, c.requests);
+  }
+}
+
+// An answer past its bound outside an edge read: too large, with no advice about --limit.
+TEST(SdkHostile, AnObjectReadEndsAtItsBound) {
+  ScriptedServer server([](ScriptedConnection& connection) {
+    connection.read_request();
+    std::string zeros = "0";
+    for (int i = 0; i < 40; ++i) zeros += ",0";
+    connection.answer(R"({"id":"c1","labels":[)" + zeros + "]}");
+  });
+  ApiConfig config = quick(server);
+  config.max_answer_values = 20;
+  Api api{config};
+  try {
+    Campaign("c1", api).api_get({"labels"});
+    ADD_FAILURE() << "no error";
+  } catch (const TessalyRequestError& e) {
+    EXPECT_EQ(e.api_error_message(), "the platform's answer is too large (more than 20 values)");
+  }
 }
 
 TEST(SdkHostile, UploadSendsExactlyTheSizeItDeclared) {

@@ -35,7 +35,8 @@ TEST_F(SdkRequests, ReadsRequestedFieldsInOrderWithId) {
 TEST_F(SdkRequests, EdgeReadFollowsEveryPageOverOneConnection) {
   for (int i = 0; i < 7; ++i)
     platform.add_child("act_1", "campaigns", {{"name", "c" + std::to_string(i)}});
-  Cursor cursor = Vaultra("act_1", api).get_campaigns({"name"}, {{"limit", 3}});
+  platform.set_max_page(3);
+  Cursor cursor = Vaultra("act_1", api).get_campaigns({"name"}, {{"limit", 10}});
   EXPECT_TRUE(platform.requests().empty()) << "a cursor fetches nothing before it is read";
 
   std::vector<std::string> names;
@@ -45,7 +46,7 @@ TEST_F(SdkRequests, EdgeReadFollowsEveryPageOverOneConnection) {
   auto log = platform.requests();
   ASSERT_EQ(log.size(), 3u);
   for (const auto& request : log) {
-    EXPECT_EQ(request.params["limit"], "3");
+    EXPECT_EQ(request.params["limit"], "10");
     EXPECT_EQ(request.params["fields"], "name");
     EXPECT_EQ(request.connection, log[0].connection);
   }
@@ -54,7 +55,8 @@ TEST_F(SdkRequests, EdgeReadFollowsEveryPageOverOneConnection) {
 
 TEST_F(SdkRequests, ErrorOnALaterPageSurfacesFromIteration) {
   for (int i = 0; i < 4; ++i) platform.add_child("act_1", "campaigns", {{"name", "x"}});
-  Cursor cursor = Vaultra("act_1", api).get_campaigns({"name"}, {{"limit", 2}});
+  platform.set_max_page(2);
+  Cursor cursor = Vaultra("act_1", api).get_campaigns({"name"}, {{"limit", 4}});
   auto it = cursor.begin();
   ++it;  // the second record of page 1: no request yet
   EXPECT_EQ(platform.requests().size(), 1u);
@@ -96,7 +98,7 @@ TEST_F(SdkRequests, FollowsOnlyLinksUnderTheApiOfTheSameHost) {
                                 {"paging", {{"cursors", {{"after", "c1"}}}, {"next", next}}}}
                                .dump(),
                            "application/json");
-    Cursor cursor = Vaultra("act_1", api).get_campaigns({"name"}, {{"limit", 1}});
+    Cursor cursor = Vaultra("act_1", api).get_campaigns({"name"}, {{"limit", 2}});
     std::vector<Json> records = cursor.all();
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(records[1]["name"], "Spring");
@@ -104,7 +106,7 @@ TEST_F(SdkRequests, FollowsOnlyLinksUnderTheApiOfTheSameHost) {
     auto log = platform.requests();
     ASSERT_EQ(log.size(), 2u);
     EXPECT_EQ(log[1].path, "/act_1/campaigns");
-    EXPECT_EQ(log[1].params.dump(), R"({"fields":"name","limit":"1","after":"c1"})");
+    EXPECT_EQ(log[1].params.dump(), R"({"fields":"name","limit":"2","after":"c1"})");
   }
 }
 
@@ -159,13 +161,53 @@ TEST_F(SdkRequests, ForeignLinkWithoutCursorOnALaterPageIsAnError) {
                      {{"data", {{{"name", "two"}}}},
                       {"paging", {{"next", "https://other.example/v1/act_1/campaigns"}}}},
                      1);
-  Cursor cursor = Vaultra("act_1", api).get_campaigns({"name"}, {{"limit", 1}});
+  platform.set_max_page(1);
+  Cursor cursor = Vaultra("act_1", api).get_campaigns({"name"}, {{"limit", 3}});
   EXPECT_THROW(cursor.all(), TessalyRequestError);
   auto log = platform.requests();
   EXPECT_EQ(log.size(), 2u);
   for (const auto& request : log)
     EXPECT_FALSE(request.params.contains("after") && request.params["after"] == "")
         << request.target;
+}
+
+// Once a page holds every record the limit still wants, the paging it names is never followed,
+// so what would be an error to follow is none.
+TEST_F(SdkRequests, PagingPastTheLimitIsNeverFollowed) {
+  const std::string link = platform.base_url() + "/act_1/campaigns?after=A";
+  auto page = [](int records, const std::string& next) {
+    Json data = Json::array();
+    for (int i = 0; i < records; ++i) data.push_back({{"name", "r" + std::to_string(i)}});
+    return Json{{"data", data}, {"paging", {{"next", next}}}}.dump();
+  };
+  const std::vector<std::string> elsewhere = {page(2, "https://other.example/v1/x")};
+  const std::vector<std::string> cycle = {page(1, link), page(2, link)};
+  struct Case {
+    const char* name;
+    const std::vector<std::string>& pages;
+    int limit;
+    std::size_t records;  // 0: the read fails
+  };
+  const Case cases[] = {
+      {"elsewhere without a cursor", elsewhere, 2, 2},
+      {"elsewhere, a record more wanted", elsewhere, 3, 0},
+      {"a link already followed", cycle, 3, 3},
+      {"a cycle, a record more wanted", cycle, 4, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform.clear_log();
+    for (const auto& body : c.pages)
+      platform.fail_next_raw("GET", "/act_1/campaigns", 200, body, "application/json");
+    Cursor cursor = Vaultra("act_1", api).get_campaigns({"name"}, {{"limit", c.limit}});
+    if (c.records) {
+      EXPECT_EQ(cursor.all().size(), c.records);
+    } else {
+      EXPECT_THROW(cursor.all(), TessalyRequestError);
+    }
+    EXPECT_EQ(platform.requests().size(), c.pages.size());
+    platform.clear_canned();
+  }
 }
 
 TEST_F(SdkRequests, TokenTravelsOnlyInTheAuthorizationHeader) {
