@@ -492,6 +492,29 @@ void FakePlatform::add_to_edge(const std::string& parent_id, const std::string& 
   impl_->edges[parent_id][edge].push_back(child_id);
 }
 
+void FakePlatform::seed(const Json& data) {
+  if (!data.is_object()) throw std::runtime_error("the seed must be a JSON object");
+  if (auto objects = data.find("objects"); objects != data.end()) {
+    if (!objects->is_object()) throw std::runtime_error("\"objects\" must be an object");
+    for (auto it = objects->begin(); it != objects->end(); ++it)
+      put_object(it.key(), it.value());
+  }
+  if (auto edges = data.find("edges"); edges != data.end()) {
+    if (!edges->is_object()) throw std::runtime_error("\"edges\" must be an object");
+    for (auto it = edges->begin(); it != edges->end(); ++it) {
+      const std::string& key = it.key();
+      auto slash = key.rfind('/');
+      if (slash == std::string::npos || slash == 0 || slash + 1 == key.size() ||
+          !it.value().is_array())
+        throw std::runtime_error("edge \"" + key + "\" must be \"<parent>/<edge>\": [ids]");
+      for (const auto& id : it.value()) {
+        if (!id.is_string()) throw std::runtime_error("edge \"" + key + "\" lists a non-text id");
+        add_to_edge(key.substr(0, slash), key.substr(slash + 1), id.get<std::string>());
+      }
+    }
+  }
+}
+
 std::string FakePlatform::add_child(const std::string& parent_id, const std::string& edge,
                                     Json fields) {
   std::lock_guard<std::mutex> lock(impl_->mutex);

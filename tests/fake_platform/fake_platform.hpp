@@ -52,6 +52,9 @@ class FakePlatform {
   // Appends an existing object to an edge of a parent (edge reads list objects in this order).
   void add_to_edge(const std::string& parent_id, const std::string& edge,
                    const std::string& child_id);
+  // Loads {"objects": {"<id>": {...}}, "edges": {"<parent>/<edge>": ["<id>", ...]}}; throws
+  // std::runtime_error for a seed of another shape.
+  void seed(const Json& data);
   // Creates an object with a fresh decimal id, appends it to the parent's edge, returns its id.
   std::string add_child(const std::string& parent_id, const std::string& edge, Json fields);
   // The stored object, if any.

@@ -21,29 +21,6 @@ int usage(const std::string& problem) {
   return 2;
 }
 
-void seed(orvo::fake::FakePlatform& platform, const orvo::fake::Json& data) {
-  if (!data.is_object()) throw std::runtime_error("the seed must be a JSON object");
-  if (auto objects = data.find("objects"); objects != data.end()) {
-    if (!objects->is_object()) throw std::runtime_error("\"objects\" must be an object");
-    for (auto it = objects->begin(); it != objects->end(); ++it)
-      platform.put_object(it.key(), it.value());
-  }
-  if (auto edges = data.find("edges"); edges != data.end()) {
-    if (!edges->is_object()) throw std::runtime_error("\"edges\" must be an object");
-    for (auto it = edges->begin(); it != edges->end(); ++it) {
-      const std::string& key = it.key();
-      auto slash = key.rfind('/');
-      if (slash == std::string::npos || slash == 0 || slash + 1 == key.size() ||
-          !it.value().is_array())
-        throw std::runtime_error("edge \"" + key + "\" must be \"<parent>/<edge>\": [ids]");
-      for (const auto& id : it.value()) {
-        if (!id.is_string()) throw std::runtime_error("edge \"" + key + "\" lists a non-text id");
-        platform.add_to_edge(key.substr(0, slash), key.substr(slash + 1), id.get<std::string>());
-      }
-    }
-  }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -92,7 +69,7 @@ int main(int argc, char** argv) {
     if (!seed_file.empty()) {
       std::ifstream in(seed_file);
       if (!in) throw std::runtime_error("cannot read " + seed_file);
-      seed(platform, orvo::fake::Json::parse(in));
+      platform.seed(orvo::fake::Json::parse(in));
     }
     std::cout << platform.base_url() << std::endl;
     int signal = 0;
