@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 #include <ostream>
+#include <stdexcept>
+#include <string>
 
 namespace orvo::output {
 
@@ -18,6 +20,9 @@ bool is_tty(const Io& io) { return io.out_tty; }
 namespace {
 
 constexpr std::size_t kChunk = 1 << 16;
+// Every line of a table is padded to the widest cell of each column, so one very wide cell
+// makes the whole table that wide: past this size it is refused before a line is built.
+constexpr std::size_t kMaxTableBytes = std::size_t{256} << 20;
 
 bool is_blank(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
@@ -237,6 +242,14 @@ void render(Io& io, const Rows& data, const std::string& output_format,
         std::size_t c = i % cols.size();
         widths[c] = std::max(widths[c], width_of(cells[i]));
       }
+      std::size_t line_bytes = 1;
+      for (std::size_t c = 0; c < cols.size(); ++c) line_bytes += widths[c] + (c ? 2 : 0);
+      if (line_bytes > kMaxTableBytes / (data.size() + 2))
+        throw std::runtime_error(
+            "the table is too large to show (" + std::to_string(data.size()) + " rows " +
+            std::to_string(line_bytes) + " characters wide, more than " +
+            std::to_string(kMaxTableBytes >> 20) +
+            " MiB); use --limit, or --output plain or json");
       auto line = [&](auto text_of) {
         for (std::size_t c = 0; c < cols.size(); ++c) {
           if (c) out += "  ";

@@ -40,6 +40,30 @@ TEST(Render, TableUsesFirstRowKeysAndCountsCodePoints) {
   EXPECT_EQ(s.err.str(), "");
 }
 
+// One very wide cell widens every line of its table: a table that would grow past its bound is
+// refused before a line is built, while plain output of the same rows is not padded at all.
+TEST(Render, TableTooWideForItsRowsIsRefused) {
+  Rows rows(300, Json{{"name", "x"}});
+  rows.front()["name"] = std::string(1'000'000, 'w');
+  Streams s;
+  try {
+    render(s.io, rows, "table");
+    ADD_FAILURE() << "no error";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(),
+                 "the table is too large to show (300 rows 1000001 characters wide, more than 256 "
+                 "MiB); use --limit, or --output plain or json");
+  }
+  EXPECT_EQ(s.out.str(), "");
+
+  render(s.io, rows, "plain");
+  EXPECT_EQ(s.out.str().size(), 1'000'000 + 299 * 2 + 1);
+  rows.resize(50);  // fewer lines of 1 MB stay below the bound
+  Streams t;
+  render(t.io, rows, "table");
+  EXPECT_EQ(t.out.str().size(), 52 * 1'000'001);
+}
+
 TEST(Render, FormatIsMatchedExactly) {
   Streams s;
   render(s.io, two_rows(), "JSON");
