@@ -83,7 +83,7 @@ void call_insights(Context& ctx, const std::string& node_id,
   // A JSON body is printed as received (the token masked, DEL and C1 controls escaped): one
   // response, paging links included, never followed. Anything else could drive the terminal,
   // and is an answer not understood.
-  if (!try_parse_json(response.body()))
+  if (!is_json(response.body()))
     throw sdk::detail::not_understood(response.status, response.body(), "GET",
                                       sdk::detail::readable_path(path), "expected JSON");
   ctx.io.out << without_raw_controls(response.body()) << "\n";

@@ -71,6 +71,7 @@ TEST(JsonNesting, RefusedBeyond512LevelsCountedOutsideStrings) {
            {"after an escaped backslash", R"(["\\",)" + nest(512) + "]", false},
        }) {
     SCOPED_TRACE(c.label);
+    EXPECT_EQ(is_json(c.input), c.accepted);  // the check without building agrees
     try {
       parse_json(c.input);
       EXPECT_TRUE(c.accepted);
@@ -79,6 +80,15 @@ TEST(JsonNesting, RefusedBeyond512LevelsCountedOutsideStrings) {
       EXPECT_EQ(json_error_text(error), "nesting deeper than 512 levels");
     }
   }
+}
+
+// The check without building refuses what parse_json refuses.
+TEST(JsonCheck, AgreesWithTheParserOnWhatIsNotJson) {
+  for (std::string text : {"", "1e999", "[1,]", "\x1b]0;title\a", "{\"a\":1} x"}) {
+    EXPECT_FALSE(is_json(text)) << text;
+    EXPECT_FALSE(try_parse_json(text)) << text;
+  }
+  for (std::string text : {"{}", " [1, \"\\u0074\", null] ", "-0.5e3"}) EXPECT_TRUE(is_json(text)) << text;
 }
 
 // What a parse counts, as the bounds on platform answers are stated: every value and member
