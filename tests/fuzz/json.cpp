@@ -1,10 +1,12 @@
-// The JSON reader: whatever it accepts prints, and the printed text (compact, and as orvo
+// The JSON reader: the check without building agrees with it, whatever it accepts prints, and the printed text (compact, and as orvo
 // prints results) reads back to an equal value.
 #include "check.hpp"
 #include "core/json.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   auto value = orvo::try_parse_json(orvo::fuzz::as_text(data, size));
+  // The check that builds nothing judges as the reader does.
+  FUZZ_CHECK(orvo::is_json(orvo::fuzz::as_text(data, size)) == value.has_value());
   if (!value) return 0;
   // The count bounding platform answers is exact: the value parses at it and not below it.
   std::size_t values = 0;
