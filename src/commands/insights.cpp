@@ -4,11 +4,9 @@
 
 #include "api/client.hpp"
 #include "commands/shared/flows.hpp"
-#include "core/json.hpp"
 #include "core/text.hpp"
 #include "cli/values.hpp"
 #include "output/output.hpp"
-#include "sdk/detail.hpp"
 #include "sdk/sdk.hpp"
 
 namespace orvo::commands::insights {
@@ -78,14 +76,10 @@ void call_insights(Context& ctx, const std::string& node_id,
   sdk::Api& api = shared::api(ctx);
   Params call_params = params;
   call_params["fields"] = text::join(fields, ",");
-  const std::vector<std::string> path{node_id, "insights"};
-  sdk::Response response = api.call("GET", path, call_params);
   // A JSON body is printed as received (the token masked, DEL and C1 controls escaped): one
   // response, paging links included, never followed. Anything else could drive the terminal,
   // and is an answer not understood.
-  if (!is_json(response.body()))
-    throw sdk::detail::not_understood(response.status, response.body(), "GET",
-                                      sdk::detail::readable_path(path), "expected JSON");
+  sdk::Response response = api.call_json("GET", {node_id, "insights"}, call_params);
   ctx.io.out << without_raw_controls(response.body()) << "\n";
 }
 

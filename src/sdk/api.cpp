@@ -523,6 +523,15 @@ Response Api::call(const std::string& method, const std::vector<std::string>& pa
   return impl_->perform(verb, url, readable, nullptr);
 }
 
+Response Api::call_json(const std::string& method, const std::vector<std::string>& path,
+                       const Params& params) {
+  Response response = call(method, path, params);
+  if (!is_json(response.raw))
+    throw detail::not_understood(response.status, response.raw, text::upper(method),
+                                 detail::readable_path(path), "expected JSON");
+  return response;
+}
+
 Json Api::request(const std::string& method, const std::vector<std::string>& path,
                   const Params& params) {
   Response response = call(method, path, params);

@@ -128,6 +128,10 @@ class Api {
   // Any method on /{segments...}; returns the raw answer; non-2xx raises TessalyRequestError.
   Response call(const std::string& method, const std::vector<std::string>& path,
                 const Params& params = Json::object());
+  // Same, for an answer shown as received: one that is not JSON text is a TessalyRequestError
+  // (not understood). Checked without being parsed into memory.
+  Response call_json(const std::string& method, const std::vector<std::string>& path,
+                     const Params& params = Json::object());
   // Same, answer parsed as a JSON object (anything else is a TessalyRequestError).
   Json request(const std::string& method, const std::vector<std::string>& path,
                const Params& params = Json::object());
