@@ -130,10 +130,9 @@ inline std::string excerpt(std::string_view text, std::size_t limit = kExcerptBy
   return printable(cut(text, limit));
 }
 
-// A text as one query value of a URL: every byte but A-Z a-z 0-9 - . _ ~ as %XX (upper-case
-// hex digits unless `lower_hex`).
-inline std::string percent_encode(const std::string& text, bool lower_hex = false) {
-  const char* hex = lower_hex ? "0123456789abcdef" : "0123456789ABCDEF";
+// A text as one query value of a URL: every byte but A-Z a-z 0-9 - . _ ~ as %XX.
+inline std::string percent_encode(const std::string& text) {
+  const char* hex = "0123456789ABCDEF";
   std::string out;
   for (unsigned char c : text) {
     if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||

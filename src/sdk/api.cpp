@@ -152,7 +152,7 @@ std::string size_text(std::size_t bytes) {
   return std::to_string(bytes) + " bytes";
 }
 
-// Watches one transfer from libcurl's progress callback: fewer than `min_rate` bytes a second
+// Watches one transfer from libcurl's progress callback: fewer than min_bytes_per_second
 // over the last `window` (sent and received together) is too slow to be useful, however the
 // bytes are spread. A rate limit of libcurl's own lets a drip of a few bytes hold on for ever.
 // The answer must be complete within the deadline: counted from the start, or for an upload

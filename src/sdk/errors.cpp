@@ -88,13 +88,18 @@ TessalyRequestError::TessalyRequestError(int http_status, std::string raw_body,
 TessalyRequestError::TessalyRequestError(int http_status, std::string raw_body,
                                          std::string method, std::string path,
                                          std::string message)
+    // std::move only names the texts here: the body is parsed before any of them moves.
+    : TessalyRequestError(http_status, std::move(raw_body), parse_object(raw_body),
+                          std::move(method), std::move(path), std::move(message)) {}
+
+TessalyRequestError::TessalyRequestError(int http_status, std::string&& raw_body, Json&& body,
+                                         std::string&& method, std::string&& path,
+                                         std::string&& message)
     : std::runtime_error(method + " " + path + ": " +
-                         (message.empty() ? message_of(http_status, raw_body,
-                                                       parse_object(raw_body))
-                                          : message)),
+                         (message.empty() ? message_of(http_status, raw_body, body) : message)),
       http_status_(http_status),
       raw_body_(std::move(raw_body)),
-      body_(parse_object(raw_body_)),
+      body_(std::move(body)),
       method_(std::move(method)),
       path_(std::move(path)),
       message_(std::move(message)) {}

@@ -39,6 +39,10 @@ class TessalyRequestError : public std::runtime_error {
   const std::string& raw_body() const { return raw_body_; }
 
  private:
+  // The body parsed once, for both the message and body().
+  TessalyRequestError(int http_status, std::string&& raw_body, Json&& body, std::string&& method,
+                      std::string&& path, std::string&& message);
+
   int http_status_;
   std::string raw_body_;
   Json body_;
