@@ -1,10 +1,12 @@
-// Peak memory and time of `orvo ads product-item list` (table and JSON output) against answers
-// small in bytes but many in values, and against a real list of 100,000 records over pages of
-// 500. Each run is the built program in a process of its own; its peak resident size is what
-// the kernel reports for it. The fake platform serves from another child, so that nothing of
-// its memory is counted. Target: under 1 GiB whatever the answers, and a refusal that names
-// --limit where a bound is passed.
-// Usage: answer_memory_bench [path/to/orvo]   (default: orvo next to this program)
+// Peak memory and time of `orvo ads product-item list --limit 0` against answers small in bytes
+// but large in memory, against a real list of 100,000 records over pages of 500, and against
+// catalogs whose items carry 1,000-character descriptions in English and in Japanese. Each run
+// is the built program in a process of its own; its peak resident size is what the kernel
+// reports for it. The fake platform serves from another child, so that nothing of its memory is
+// counted. Target: under 1 GiB whatever the answers, a refusal that names --limit where a bound
+// is passed, and every catalog listed completely.
+// Usage: answer_memory_bench [path/to/orvo] [--only TEXT]   (default: orvo next to this
+// program; --only runs the shapes whose name holds TEXT)
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -54,7 +56,8 @@ void serve_pages(FakePlatform& fake, const std::string& data, int pages) {
 struct Run {
   int status = -1;
   long peak_kib = 0;
-  double seconds = 0;
+  double seconds = 0;  // wall time, the fake's serving included
+  double cpu = 0;      // orvo's own user and system time
 };
 
 Run run(const std::string& orvo, const std::string& base_url, const std::string& format,
@@ -80,6 +83,8 @@ Run run(const std::string& orvo, const std::string& base_url, const std::string&
     wait4(pid, &status, 0, &usage);
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     result.peak_kib = usage.ru_maxrss;
+    auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
+    result.cpu = seconds(usage.ru_utime) + seconds(usage.ru_stime);
   }
   result.seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -120,17 +125,53 @@ class Server {
 };
 
 struct Shape {
-  const char* name;
+  std::string name;
   std::function<void(FakePlatform&)> serve;  // queues the pages of one run
   std::string limit = "0";
+  std::vector<const char*> formats = {"table", "json"};
 };
+
+// `count` product items of catalog C, each with a description of 1,000 characters in the
+// script of `word` (repeated), served in pages of 100.
+void serve_catalog(FakePlatform& f, std::size_t count, const std::string& word) {
+  f.set_max_page(100);
+  f.put_object("C", {{"name", "Catalog"}});
+  std::string description;
+  for (std::size_t chars = 0; chars < 1000;) {
+    for (std::size_t i = 0; i < word.size() && chars < 1000; ++chars) {
+      std::size_t n = 1;  // one character: a UTF-8 sequence
+      while (i + n < word.size() && (static_cast<unsigned char>(word[i + n]) & 0xC0) == 0x80) ++n;
+      description.append(word, i, n);
+      i += n;
+    }
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    std::string n = std::to_string(i);
+    f.add_child("C", "products",
+                {{"retailer_id", "SKU-" + n},
+                 {"name", "Product " + n},
+                 {"description", description},
+                 {"url", "https://shop.example/p/" + n},
+                 {"image_url", "https://shop.example/i/" + n + ".jpg"},
+                 {"brand", "Acme"},
+                 {"category", "Kitchen"},
+                 {"availability", "in stock"},
+                 {"condition", "new"},
+                 {"price", std::to_string(i % 500) + ".99 EUR"},
+                 {"currency", "EUR"}});
+  }
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   namespace fs = std::filesystem;
   const fs::path here = fs::read_symlink("/proc/self/exe").parent_path();
-  const std::string orvo = argc > 1 ? argv[1] : (here / "orvo").string();
+  std::string orvo = (here / "orvo").string(), only;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "--only" && i + 1 < argc) only = argv[++i];
+    else orvo = argv[i];
+  }
   if (!fs::exists(orvo)) {
     std::fprintf(stderr, "no orvo at %s (build it, or pass its path)\n", orvo.c_str());
     return 1;
@@ -165,6 +206,14 @@ int main(int argc, char** argv) {
        }},
   };
 
+  // Pages each well within an answer's bounds, until the read holds what a read may hold.
+  shapes.push_back({"pages of one 60 MB text, up to the read's bound",
+                    [](FakePlatform& f) {
+                      serve_pages(f, "[{\"name\":\"" + std::string(60000000, 'x') + "\"}]", 12);
+                    }});
+  shapes.push_back({"pages of 1,000,000 small records, up to the bound",
+                    [&](FakePlatform& f) { serve_pages(f, list_of(small, 1000000), 5); }});
+
   // A real list: 100,000 product items, served in pages of 500 whatever the limit.
   shapes.push_back({"100,000 records over 200 pages",
                     [](FakePlatform& f) {
@@ -185,13 +234,27 @@ int main(int argc, char** argv) {
                     },
                     "100000"});
 
-  std::printf("%-48s %-6s %7s %10s %8s\n", "answers", "output", "status", "peak MiB", "seconds");
+  const std::string english = "Durable stoneware mug, dishwasher safe. ";
+  const std::string japanese = "\u4e08\u592b\u306a\u9676\u5668\u306e\u30de\u30b0\u3002";
+  for (std::size_t count : {50000u, 100000u}) {
+    std::string items = std::to_string(count / 1000) + ",000 items";
+    shapes.push_back({items + ", 1,000-character English descriptions",
+                      [=](FakePlatform& f) { serve_catalog(f, count, english); }, "0",
+                      {"table", "plain", "json"}});
+    shapes.push_back({items + ", 1,000-character Japanese descriptions",
+                      [=](FakePlatform& f) { serve_catalog(f, count, japanese); }, "0",
+                      {"table", "plain", "json"}});
+  }
+
+  std::printf("%-56s %-6s %7s %10s %8s %8s\n", "answers", "output", "status", "peak MiB", "seconds",
+              "cpu");
   for (const auto& shape : shapes) {
-    for (const char* format : {"table", "json"}) {
+    if (shape.name.find(only) == std::string::npos) continue;
+    for (const char* format : shape.formats) {
       Server server(shape.serve);
       Run r = run(orvo, server.url(), format, shape.limit);
-      std::printf("%-48s %-6s %7d %10.0f %8.2f\n", shape.name, format, r.status,
-                  r.peak_kib / 1024.0, r.seconds);
+      std::printf("%-56s %-6s %7d %10.0f %8.2f %8.2f\n", shape.name.c_str(), format, r.status,
+                  r.peak_kib / 1024.0, r.seconds, r.cpu);
     }
   }
   return 0;

@@ -9,10 +9,10 @@ namespace orvo::commands::guidance {
 
 namespace {
 
-// Appends one flat row per recommendation record of a wrapper; data of a shape that cannot be
-// flattened ends the command with status 4 before anything is rendered.
+// Appends one flat row per recommendation record of a wrapper (an object: the edge read refuses
+// anything else); data of a shape that cannot be flattened ends the command with status 4
+// before anything is rendered.
 void add_rows(Context& ctx, const output::Json& wrapper, output::Rows& rows) {
-  if (!wrapper.is_object()) shared::fail(ctx, UNEXPECTED_DATA_ERROR, 4);
   auto member = wrapper.find("recommendations");
   if (member == wrapper.end() || !cli::non_empty(*member)) return;
   if (!member->is_array()) shared::fail(ctx, UNEXPECTED_DATA_ERROR, 4);
@@ -49,7 +49,7 @@ void list(Context& ctx) {
   for (const auto& wrapper :
        shared::account_node(ctx, account_id).get_recommendations({"recommendations"}))
     add_rows(ctx, wrapper, rows);
-  output::render(ctx.io, rows, ctx.output_format(), RECOMMENDATION_COLUMNS);
+  shared::show(ctx, rows, RECOMMENDATION_COLUMNS);
 }
 
 void mount(cli::Group& ads) {

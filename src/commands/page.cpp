@@ -10,7 +10,7 @@ namespace orvo::commands::page {
 void list(Context& ctx, std::int64_t limit) {
   const std::string business_id = shared::require_business(ctx);
   auto rows = api::SystemUser(shared::api(ctx)).list_pages(business_id, limit);
-  output::render(ctx.io, rows, ctx.output_format(), PAGE_COLUMNS);
+  shared::show(ctx, rows, PAGE_COLUMNS);
 }
 
 void get(Context& ctx, const std::string& page_id) {

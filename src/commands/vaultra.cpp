@@ -11,7 +11,7 @@ namespace orvo::commands::vaultra {
 
 void list(Context& ctx, std::int64_t limit) {
   auto rows = api::SystemUser(shared::api(ctx)).list_ad_accounts(limit);
-  output::render(ctx.io, rows, ctx.output_format(), AD_ACCOUNT_COLUMNS);
+  shared::show(ctx, rows, AD_ACCOUNT_COLUMNS);
 }
 
 void get(Context& ctx, const std::optional<std::string>& account_id) {

@@ -2,7 +2,7 @@
 // Parsing JSON that comes from outside (option values, files, platform answers). Nesting beyond
 // kMaxJsonDepth and numbers beyond a double's range are refused as parse errors: every value we
 // hold can then be copied and printed without exhausting the stack, and every caller handles
-// one kind of error. Platform answers are also bounded in what they build (JsonBounds).
+// one kind of error. Platform answers are also bounded in the memory they take (JsonBounds).
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -41,19 +41,48 @@ inline int json_nesting(const std::string& text) {
 }
 
 // What parsing a text from outside may build. Its length bounds the memory poorly: 64 MiB of
-// "0," make 32 million values, each taking many times its text.
+// "0," make 32 million values of 16 bytes each, while 64 MiB of long texts take about 64 MiB.
 struct JsonBounds {
-  // The values built, weighed: every value and every member name 1 (an object or an array 2,
-  // for its container), and a string or a name 1 more for every 8 bytes it may take printed:
-  // a control character counts 6 bytes, any other byte beyond ASCII 3, others 1.
-  std::size_t max_values = SIZE_MAX;
+  // The memory the built value may take, in bytes, as JsonMemory estimates it.
+  std::size_t max_bytes = SIZE_MAX;
   // The members of one object: each member name is looked up among those before it, so a wide
   // object takes time quadratic in its width.
   std::size_t max_members = SIZE_MAX;
 };
 
-// A text that goes past its JsonBounds; what() says which bound ("more than N values", "an
-// object of more than N members").
+// The heap memory a value built by nlohmann::ordered_json takes with libstdc++ and glibc's
+// malloc on a 64-bit machine, piece by piece. Calibrated against the peak resident size of
+// lists of every shape (bench/answer_memory_bench.cpp): within a few per cent for long texts
+// and ordinary records, above it for the smallest values.
+struct JsonMemory {
+  static constexpr std::size_t kValue = 16;   // a value in its array
+  static constexpr std::size_t kMember = 48;  // a member in its object: the name and the value
+  static constexpr std::size_t kShortText = 15;  // a text this long lives inside its string
+
+  // What malloc takes for a block of `bytes`: a header of 8, rounded up to 16, at least 32.
+  static constexpr std::size_t block(std::size_t bytes) {
+    return bytes == 0 ? 0 : std::max<std::size_t>(32, (bytes + 8 + 15) & ~std::size_t{15});
+  }
+  // The characters of a string (a name in its member, or a text's own string).
+  static constexpr std::size_t characters(std::size_t length) {
+    return length > kShortText ? block(length + 1) : 0;
+  }
+  // A text value: its string, held apart from the value, and its characters.
+  static constexpr std::size_t text(std::size_t length) { return block(32) + characters(length); }
+  // An object or an array: its vector, held apart from the value.
+  static constexpr std::size_t container() { return block(24); }
+  // What the `count`th element of a container adds: the elements of a vector double in number
+  // when it is full, into a new block that replaces the old.
+  static constexpr std::size_t element(std::size_t count, std::size_t size) {
+    if (count == 1) return block(size);
+    std::size_t full = count - 1;                // the capacity it finds
+    if ((full & (full - 1)) != 0) return 0;      // room was left by the last doubling
+    return block(2 * full * size) - block(full * size);
+  }
+};
+
+// A text that goes past its JsonBounds; what() says which bound ("more than 256 MiB of memory",
+// "an object of more than 1000 members").
 class JsonTooLarge : public std::runtime_error {
  public:
   JsonTooLarge(const std::string& what, bool members)
@@ -64,66 +93,82 @@ class JsonTooLarge : public std::runtime_error {
   bool members_;
 };
 
-// Builds the value as the library's own parser does, counting as it goes: past a bound the
-// parse ends there, before the rest is built.
-class JsonCountingBuilder {
+// Builds the value as the library's own parser does, estimating its memory as it goes: past a
+// bound the parse ends there, before the rest is built.
+class JsonBoundedBuilder {
  public:
   using Json = nlohmann::ordered_json;
-  JsonCountingBuilder(Json& root, const JsonBounds& bounds) : dom_(root), bounds_(bounds) {}
-  std::size_t values() const { return values_; }
+  JsonBoundedBuilder(Json& root, const JsonBounds& bounds) : dom_(root), bounds_(bounds) {}
+  std::size_t bytes() const { return bytes_; }
 
-  bool null() { return add(1) && dom_.null(); }
-  bool boolean(bool value) { return add(1) && dom_.boolean(value); }
+  bool null() { return value(0) && dom_.null(); }
+  bool boolean(bool value) { return this->value(0) && dom_.boolean(value); }
   bool number_integer(Json::number_integer_t value) {
-    return add(1) && dom_.number_integer(value);
+    return this->value(0) && dom_.number_integer(value);
   }
   bool number_unsigned(Json::number_unsigned_t value) {
-    return add(1) && dom_.number_unsigned(value);
+    return this->value(0) && dom_.number_unsigned(value);
   }
   bool number_float(Json::number_float_t value, const Json::string_t& text) {
-    return add(1) && dom_.number_float(value, text);
+    return this->value(0) && dom_.number_float(value, text);
   }
-  bool string(Json::string_t& value) { return add(text(value)) && dom_.string(value); }
-  bool binary(Json::binary_t& value) { return add(1 + value.size() / 8) && dom_.binary(value); }
+  bool string(Json::string_t& value) {
+    return this->value(JsonMemory::text(value.size())) && dom_.string(value);
+  }
+  bool binary(Json::binary_t& value) {
+    return this->value(JsonMemory::block(32) + JsonMemory::block(value.size())) &&
+           dom_.binary(value);
+  }
   bool start_object(std::size_t count) {
-    members_.push_back(0);
-    return add(2) && dom_.start_object(count);
+    bool open = value(JsonMemory::container()) && dom_.start_object(count);
+    open_.push_back({true, 0});
+    return open;
   }
   bool key(Json::string_t& name) {
-    if (++members_.back() > bounds_.max_members)
+    Open& object = open_.back();
+    if (++object.count > bounds_.max_members)
       too_large("an object of more than " + std::to_string(bounds_.max_members) + " members",
                 true);
-    return add(text(name)) && dom_.key(name);
+    add(JsonMemory::element(object.count, JsonMemory::kMember) +
+        JsonMemory::characters(name.size()));
+    return dom_.key(name);
   }
   bool end_object() {
-    members_.pop_back();
+    open_.pop_back();
     return dom_.end_object();
   }
-  bool start_array(std::size_t count) { return add(2) && dom_.start_array(count); }
-  bool end_array() { return dom_.end_array(); }
+  bool start_array(std::size_t count) {
+    bool open = value(JsonMemory::container()) && dom_.start_array(count);
+    open_.push_back({false, 0});
+    return open;
+  }
+  bool end_array() {
+    open_.pop_back();
+    return dom_.end_array();
+  }
   template <class Exception>
   bool parse_error(std::size_t position, const std::string& token, const Exception& error) {
     return dom_.parse_error(position, token, error);
   }
 
  private:
-  // Printed text can be several times the text: escaped in a table, in six-byte escapes in
-  // JSON output.
-  static std::size_t text(const std::string& value) {
-    static constexpr auto printed = [] {
-      std::array<unsigned char, 256> bytes{};
-      for (int c = 0; c < 256; ++c) bytes[c] = c < 0x20 || c == 0x7F ? 6 : c >= 0x80 ? 3 : 1;
-      return bytes;
-    }();
-    std::size_t length = 0;
-    for (unsigned char c : value) length += printed[c];
-    return 1 + length / 8;
-  }
-  bool add(std::size_t weight) {
-    values_ += weight;
-    if (values_ > bounds_.max_values)
-      too_large("more than " + std::to_string(bounds_.max_values) + " values", false);
+  struct Open {
+    bool object;
+    std::size_t count;  // members or elements so far
+  };
+
+  // A value of `own` bytes besides its place: in an array, a new element (a member's place
+  // was counted with its name).
+  bool value(std::size_t own) {
+    if (!open_.empty() && !open_.back().object)
+      own += JsonMemory::element(++open_.back().count, JsonMemory::kValue);
+    add(own);
     return true;
+  }
+  void add(std::size_t bytes) {
+    bytes_ += bytes;
+    if (bytes_ > bounds_.max_bytes)
+      too_large("more than " + text::size_text(bounds_.max_bytes) + " of memory", false);
   }
   [[noreturn, gnu::cold, gnu::noinline]] static void too_large(const std::string& what,
                                                                bool members) {
@@ -132,23 +177,23 @@ class JsonCountingBuilder {
 
   nlohmann::detail::json_sax_dom_parser<Json> dom_;
   const JsonBounds bounds_;
-  std::size_t values_ = 0;
-  std::vector<std::size_t> members_;  // of each open object, innermost last
+  std::size_t bytes_ = 0;
+  std::vector<Open> open_;  // the containers being built, innermost last
 };
 
-// Throws nlohmann::ordered_json::parse_error, or JsonTooLarge past `bounds`; `values` receives
-// the weight of what was built.
+// Throws nlohmann::ordered_json::parse_error, or JsonTooLarge past `bounds`; `bytes` receives
+// the estimated memory of what was built.
 inline nlohmann::ordered_json parse_json(const std::string& text, const JsonBounds& bounds = {},
-                                         std::size_t* values = nullptr) {
+                                         std::size_t* bytes = nullptr) {
   using Json = nlohmann::ordered_json;
   if (json_nesting(text) > kMaxJsonDepth)
     throw Json::parse_error::create(
         101, 0, "nesting deeper than " + std::to_string(kMaxJsonDepth) + " levels", nullptr);
   try {
     Json result;
-    JsonCountingBuilder builder(result, bounds);
+    JsonBoundedBuilder builder(result, bounds);
     Json::sax_parse(text, &builder);
-    if (values) *values = builder.values();
+    if (bytes) *bytes = builder.bytes();
     return result;
   } catch (const Json::out_of_range& error) {
     // "[json.exception.out_of_range.406] number overflow parsing '1e999'"

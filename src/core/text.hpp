@@ -130,6 +130,13 @@ inline std::string excerpt(std::string_view text, std::size_t limit = kExcerptBy
   return printable(cut(text, limit));
 }
 
+// A size as messages give it: "64 MiB" when a whole number of MiB, else "<n> bytes".
+inline std::string size_text(std::size_t bytes) {
+  constexpr std::size_t mib = std::size_t{1} << 20;
+  if (bytes >= mib && bytes % mib == 0) return std::to_string(bytes / mib) + " MiB";
+  return std::to_string(bytes) + " bytes";
+}
+
 // A text as one query value of a URL: every byte but A-Z a-z 0-9 - . _ ~ as %XX.
 inline std::string percent_encode(const std::string& text) {
   const char* hex = "0123456789ABCDEF";

@@ -4,13 +4,13 @@
 #include <cerrno>
 #include <cstring>
 #include <exception>
-#include <sstream>
 #include <string>
 
 #include "api/client.hpp"
 #include "cli/cli.hpp"
 #include "commands/shared/report.hpp"
 #include "core/text.hpp"
+#include "host/held.hpp"
 #include "host/redact.hpp"
 #include "output/output.hpp"
 #include "sdk/sdk.hpp"
@@ -31,14 +31,12 @@ std::optional<std::string> option_or_env(const std::optional<std::string>& optio
 
 // One invocation, printing through `io`.
 int invoke(const std::vector<std::string>& args, const Environment& env, Io& io) {
-  // Command output is held back until the command ends, so that a run cut short by an
-  // unreachable platform leaves nothing half-printed on stdout.
-  std::stringstream buffer;
-  Io command_io{buffer, io.err, io.in, io.out_tty, io.err_tty};
-  auto release = [&] {
-    if (buffer.tellp() > 0) io.out << buffer.rdbuf();  // no copy of the whole output
-    io.out.flush();
-  };
+  // Command output is held back until the command ends, or until the command says that
+  // nothing can cut it short any more.
+  HeldOutput held(io.out);
+  std::ostream held_out(&held);
+  Io command_io{held_out, io.err, io.in, io.out_tty, io.err_tty};
+  auto release = [&] { held.release(); };
   try {
     cli::Program program("orvo", ROOT_HELP);
     auto output = program.root_options().choice(
@@ -63,7 +61,7 @@ int invoke(const std::vector<std::string>& args, const Environment& env, Io& io)
 
     api::Session session(env);
     Context ctx{command_io, *output, option_or_env(*ad_account_id, env, "AD_ACCOUNT_ID"),
-                option_or_env(*business_id, env, "BUSINESS_ID"), &session};
+                option_or_env(*business_id, env, "BUSINESS_ID"), &session, release};
     program.run(ctx);
     release();
     return 0;

@@ -21,7 +21,8 @@ namespace {
 
 constexpr std::size_t kChunk = 1 << 16;
 // Every line of a table is padded to the widest cell of each column, so one very wide cell
-// makes the whole table that wide: past this size it is refused before a line is built.
+// makes the whole table that wide: a table whose text, header and separator lines included,
+// would pass this size is refused before a line is built.
 constexpr std::size_t kMaxTableBytes = std::size_t{256} << 20;
 
 bool is_blank(char c) {
@@ -225,29 +226,41 @@ void render(Io& io, const Rows& data, const std::string& output_format,
         flush_if_full();
       }
     } else {
-      // Cell texts once, in a first pass, so the widths are known before the first line.
-      std::vector<std::string> cells;
-      cells.reserve(data.size() * cols.size());
-      for (const auto& row : data) {
-        for (const auto& col : cols) {
-          auto it = row.find(col);
-          cells.push_back(it == row.end() ? std::string() : cell_text(*it));
-        }
-      }
+      // The widths in a first pass, so that they are known before the first line. Cell texts
+      // are made again as the lines are written: kept, they would take as much memory as the
+      // table's own text.
       Columns headers;
       for (const auto& col : cols) headers.push_back(text::printable(text::upper(col)));
       std::vector<std::size_t> widths;
-      for (const auto& header : headers) widths.push_back(width_of(header));
-      for (std::size_t i = 0; i < cells.size(); ++i) {
-        std::size_t c = i % cols.size();
-        widths[c] = std::max(widths[c], width_of(cells[i]));
+      // The bytes of every line beyond its width: what characters of several bytes add.
+      std::size_t beyond = 0;
+      for (const auto& header : headers) {
+        widths.push_back(width_of(header));
+        beyond += header.size() - widths.back();
       }
-      std::size_t line_bytes = 1;
-      for (std::size_t c = 0; c < cols.size(); ++c) line_bytes += widths[c] + (c ? 2 : 0);
-      if (line_bytes > kMaxTableBytes / (data.size() + 2))
+      std::string cell;
+      auto cell_at = [&](const Row& row, std::size_t c) -> const std::string& {
+        cell.clear();
+        auto it = row.find(cols[c]);
+        if (it != row.end()) append_value(cell, *it, false);
+        return cell;
+      };
+      for (const auto& row : data) {
+        for (std::size_t c = 0; c < cols.size(); ++c) {
+          std::size_t width = width_of(cell_at(row, c));
+          widths[c] = std::max(widths[c], width);
+          beyond += cell.size() - width;
+        }
+      }
+      // Every line is as wide as the widest cells, in bytes as written: the header, the
+      // separator and the rows.
+      std::size_t line_width = cols.empty() ? 0 : 2 * (cols.size() - 1);
+      for (std::size_t width : widths) line_width += width;
+      const std::size_t lines = data.size() + 2;
+      if (line_width + 1 > (kMaxTableBytes - std::min(beyond, kMaxTableBytes)) / lines)
         throw std::runtime_error(
             "the table is too large to show (" + std::to_string(data.size()) + " rows " +
-            std::to_string(line_bytes) + " characters wide, more than " +
+            std::to_string(line_width) + " characters wide would take more than " +
             std::to_string(kMaxTableBytes >> 20) +
             " MiB); use --limit, or --output plain or json");
       auto line = [&](auto text_of) {
@@ -260,8 +273,8 @@ void render(Io& io, const Rows& data, const std::string& output_format,
       };
       line([&](std::size_t c) -> const std::string& { return headers[c]; });
       line([&](std::size_t c) { return std::string(widths[c], '-'); });
-      for (std::size_t r = 0; r < data.size(); ++r)
-        line([&](std::size_t c) -> const std::string& { return cells[r * cols.size() + c]; });
+      for (const auto& row : data)
+        line([&](std::size_t c) -> const std::string& { return cell_at(row, c); });
     }
   }
   io.out.write(out.data(), static_cast<std::streamsize>(out.size()));

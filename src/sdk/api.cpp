@@ -146,12 +146,6 @@ std::size_t write_body(char* data, std::size_t size, std::size_t count, void* ta
   return length;
 }
 
-std::string size_text(std::size_t bytes) {
-  constexpr std::size_t mib = std::size_t{1} << 20;
-  if (bytes >= mib && bytes % mib == 0) return std::to_string(bytes / mib) + " MiB";
-  return std::to_string(bytes) + " bytes";
-}
-
 // Watches one transfer from libcurl's progress callback: fewer than min_bytes_per_second
 // over the last `window` (sent and received together) is too slow to be useful, however the
 // bytes are spread. A rate limit of libcurl's own lets a drip of a few bytes hold on for ever.
@@ -318,10 +312,10 @@ TessalyRequestError too_large(int http_status, const std::string& method, const 
 }
 
 Json answer_object(const Response& response, const std::string& method, const std::string& path,
-                   const JsonBounds& bounds, std::size_t* values) {
+                   const JsonBounds& bounds, std::size_t* memory) {
   Json parsed;
   try {
-    parsed = parse_json(response.raw, bounds, values);
+    parsed = parse_json(response.raw, bounds, memory);
   } catch (const Json::exception&) {
   }
   if (!parsed.is_object())
@@ -333,6 +327,7 @@ Json answer_object(const Response& response, const std::string& method, const st
 
 struct Api::Impl {
   ApiConfig config;
+  ReadTotals read_totals;
   Secret secret;  // the access token, as answers may echo it
   std::string base;  // base URL without trailing slashes
   UrlParts origin;
@@ -437,7 +432,7 @@ struct Api::Impl {
     libcurl().easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     if (sink.too_large)
       throw detail::too_large(static_cast<int>(status), method, path_for_errors,
-                              "more than " + size_text(sink.cap));
+                              "more than " + text::size_text(sink.cap));
     if (upload && !upload->failure.empty())
       throw upload->error(upload->failure);
     if (code != CURLE_OK) fail(code, method, path_for_errors, watch, change);
@@ -471,7 +466,7 @@ struct Api::Impl {
                  const std::string& path) const {
     try {
       return detail::answer_object(response, method, path,
-                                   {config.max_answer_values, config.max_object_members});
+                                   {config.max_answer_memory, config.max_object_members});
     } catch (const JsonTooLarge& error) {
       throw detail::too_large(response.status, method, path, error.what());
     }
@@ -589,5 +584,7 @@ const std::string& Api::base_url() const { return impl_->base; }
 std::string Api::host() const { return impl_->host_for_messages(); }
 
 const ApiConfig& Api::config() const { return impl_->config; }
+
+Api::ReadTotals& Api::read_totals() { return impl_->read_totals; }
 
 }  // namespace orvo::sdk

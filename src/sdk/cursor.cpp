@@ -5,6 +5,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "core/text.hpp"
 #include "sdk/detail.hpp"
 #include "sdk/sdk.hpp"
 
@@ -26,6 +27,18 @@ std::optional<std::size_t> cap_of(const Params& params) {
   return std::nullopt;
 }
 
+// The place of one record in the list that the records read are kept in, with the room the
+// list leaves to grow.
+constexpr std::size_t kRecordPlace = 2 * JsonMemory::kValue;
+
+// A memory size as a user reads it.
+std::string about(std::size_t bytes) {
+  constexpr std::size_t kib = 1024, mib = kib * kib;
+  if (bytes >= mib) return "about " + std::to_string((bytes + mib / 2) / mib) + " MiB";
+  if (bytes >= kib) return "about " + std::to_string((bytes + kib / 2) / kib) + " KiB";
+  return std::to_string(bytes) + " bytes";
+}
+
 }  // namespace
 
 struct Cursor::State {
@@ -42,17 +55,15 @@ struct Cursor::State {
   // Every link and cursor followed in this read (hashed: a page's worth of memory each would
   // add up over a long read). Meeting one again means the pages go round in a cycle.
   std::unordered_set<std::size_t> followed;
-  // What the read has taken so far, against the bounds of its ApiConfig.
-  std::size_t pages = 0, values = 0, taken = 0;
+  // What the read has taken so far, against the bounds of its ApiConfig (its records and their
+  // memory count in the session's totals as well).
+  std::size_t pages = 0, taken = 0;
   Clock::time_point began;
 
   // A bound of the read reached: what happened, and how to read less.
   [[noreturn]] void refuse(int http_status, const std::string& what) const {
     throw TessalyRequestError(http_status, "", "GET", detail::readable_path(path),
                               what + "; use --limit to read fewer records");
-  }
-  [[noreturn]] void too_large(int http_status, const std::string& what) const {
-    refuse(http_status, "the platform's answer is too large (" + what + ")");
   }
 
   Response fetch() {
@@ -62,7 +73,8 @@ struct Cursor::State {
       return api->call("GET", path, params);
     }
     if (pages >= config.max_read_pages)
-      too_large(200, "more than " + std::to_string(config.max_read_pages) + " pages in one read");
+      refuse(200, "the platform's pages do not end (more than " +
+                      std::to_string(config.max_read_pages) + " pages in one read)");
     if (Clock::now() - began >= std::chrono::seconds(config.max_read_seconds))
       refuse(200, "reading the platform's pages took too long (more than " +
                       std::to_string(config.max_read_seconds) + " s)");
@@ -72,27 +84,39 @@ struct Cursor::State {
     return api->call("GET", path, again);
   }
 
+  // What the session's reads may still take.
+  std::size_t memory_left() const {
+    const std::size_t bound = api->config().max_read_memory;
+    return bound - std::min(api->read_totals().memory, bound);
+  }
+
+  // The session's reads would take more than their bound with the page at hand.
+  [[noreturn]] void too_much(int http_status) const {
+    const Api::ReadTotals& totals = api->read_totals();
+    refuse(http_status, "too many records to hold: the " + std::to_string(totals.records) +
+                            " records read so far take " + about(totals.memory) +
+                            " of memory, and the next page would pass " +
+                            text::size_text(api->config().max_read_memory));
+  }
+
   Json parse(const Response& response) {
     const ApiConfig& config = api->config();
-    // One answer may fill what the read has left, and no more than an answer may hold.
-    std::size_t left = config.max_read_values - std::min(values, config.max_read_values);
-    bool read_bound = left < config.max_answer_values;
-    std::size_t counted = 0;
+    // One answer may fill what the session's reads have left, and no more than an answer may.
+    std::size_t left = memory_left();
+    std::size_t memory = 0;
     try {
       Json page = detail::answer_object(
           response, "GET", detail::readable_path(path),
-          {std::min(left, config.max_answer_values), config.max_object_members}, &counted);
-      values += counted;
+          {std::min(left, config.max_answer_memory), config.max_object_members}, &memory);
+      api->read_totals().memory += memory;
       return page;
     } catch (const JsonTooLarge& error) {
       // An object too wide to build is no matter of how many records are read.
       if (error.members())
         throw detail::too_large(response.status, "GET", detail::readable_path(path), error.what());
-      too_large(response.status,
-                read_bound ? "more than " + std::to_string(config.max_read_values) +
-                                 " values in one read"
-                           : "more than " + std::to_string(config.max_answer_values) +
-                                 " values in one answer");
+      if (left < config.max_answer_memory) too_much(response.status);
+      refuse(response.status,
+             "the platform's answer is too large (" + std::string(error.what()) + ")");
     }
   }
 
@@ -105,6 +129,11 @@ struct Cursor::State {
     if (data == page.end() || !data->is_array())
       throw detail::not_understood(200, page.dump(), "GET", detail::readable_path(path),
                                    "a page without a data list");
+    std::size_t count = wanted ? std::min(data->size(), *wanted) : data->size();
+    for (std::size_t i = 0; i < count; ++i)
+      if (!(*data)[i].is_object())
+        throw detail::not_understood(200, page.dump(), "GET", detail::readable_path(path),
+                                     "a list item that is not a JSON object");
 
     // Once this page holds every record still wanted, what follows it is never requested: its
     // link does not matter.
@@ -112,7 +141,7 @@ struct Cursor::State {
     next_url.clear();
     after.clear();
     if (!last) last = !follow(page);
-    take(*data);
+    take(*data, count);
     finished = last;
   }
 
@@ -149,13 +178,19 @@ struct Cursor::State {
     return true;
   }
 
-  void take(Json& data) {
-    std::size_t count = wanted ? std::min(data.size(), *wanted) : data.size();
+  void take(Json& data, std::size_t count) {
     const std::size_t max_records = api->config().max_read_records;
     if (count > max_records - std::min(taken, max_records))
-      too_large(200, "more than " + std::to_string(max_records) + " records in one read");
+      refuse(200, "too many records to hold (more than " + std::to_string(max_records) +
+                      " records in one read)");
+    // Each record also takes its place in the list the command keeps (with room to grow).
+    const std::size_t places = count * kRecordPlace;
+    if (places > memory_left()) too_much(200);
     for (std::size_t i = 0; i < count; ++i) records.push_back(std::move(data[i]));
     taken += count;
+    Api::ReadTotals& totals = api->read_totals();
+    totals.records += count;
+    totals.memory += places;
     if (wanted) *wanted -= count;
   }
 };

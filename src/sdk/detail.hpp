@@ -27,10 +27,10 @@ TessalyRequestError too_large(int http_status, const std::string& method, const 
                               const std::string& what);
 
 // The answer parsed as the JSON object an operation expects (anything else is a request error),
-// within `bounds` (past them JsonTooLarge, for the caller to report); `values` receives the
-// weight of what was built.
+// within `bounds` (past them JsonTooLarge, for the caller to report); `memory` receives the
+// estimated memory of what was built.
 Json answer_object(const Response& response, const std::string& method, const std::string& path,
-                   const JsonBounds& bounds, std::size_t* values = nullptr);
+                   const JsonBounds& bounds, std::size_t* memory = nullptr);
 
 // Whether a paging link may be followed: the scheme, host and port of `base` (default ports
 // filled in), no credentials, and a path below the base path without dot segments (a

@@ -10,7 +10,7 @@ namespace {
 // An error body is an answer too: bounded as answers are.
 Json parse_object(const std::string& raw) {
   const ApiConfig bounds;
-  Json parsed = try_parse_json(raw, {bounds.max_answer_values, bounds.max_object_members})
+  Json parsed = try_parse_json(raw, {bounds.max_answer_memory, bounds.max_object_members})
                     .value_or(Json());
   if (parsed.is_object()) return parsed;
   return Json::object();

@@ -99,13 +99,15 @@ struct ApiConfig {
   long deadline_seconds = 300;
   // The largest answer accepted; a larger one is a TessalyRequestError.
   std::size_t max_answer_bytes = std::size_t{64} << 20;
-  // What one answer may build in memory, counted as it is parsed (values weighed as
-  // JsonBounds says), and the members of one object in it. Past them: a TessalyRequestError.
-  std::size_t max_answer_values = 4'000'000;
+  // The memory one answer may take once parsed (as JsonMemory estimates it), and the members
+  // of one object in it. Past them: a TessalyRequestError.
+  std::size_t max_answer_memory = std::size_t{256} << 20;
   std::size_t max_object_members = 1'000;
-  // One edge read (a Cursor): the values and records of all its answers together, its pages,
-  // and its time; no further page is requested past them. Past them: a TessalyRequestError.
-  std::size_t max_read_values = 12'000'000;
+  // What the edge reads of a session hold together until the command ends: the estimated
+  // memory of their records (checked as each answer is parsed). Each read (a Cursor) is also
+  // bounded in its records, its pages and its time; no further page is requested past them.
+  // Past them: a TessalyRequestError.
+  std::size_t max_read_memory = std::size_t{512} << 20;
   std::size_t max_read_records = 1'000'000;
   std::size_t max_read_pages = 10'000;
   long max_read_seconds = 1800;
@@ -150,6 +152,14 @@ class Api {
   const std::string& base_url() const;
   std::string host() const;  // host[:port] of the base URL, for messages
   const ApiConfig& config() const;
+
+  // What the edge reads of this session have taken: their records, and the memory those take
+  // as estimated when they were parsed. Every Cursor on this Api adds to it.
+  struct ReadTotals {
+    std::size_t records = 0;
+    std::size_t memory = 0;
+  };
+  ReadTotals& read_totals();
 
  private:
   struct Impl;

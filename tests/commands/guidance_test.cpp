@@ -153,7 +153,10 @@ TEST(GuidanceList, DataOfUnexpectedShape) {
       {{{{"recommendations", "text"}}}, 4, "", UNEXPECTED},
       {{{{"recommendations", {CREATIVE, "text"}}}}, 4, "", UNEXPECTED},
       {{{{"recommendations", {CREATIVE, 7}}}}, 4, "", UNEXPECTED},
-      {Json::array({"not a wrapper"}), 4, "", UNEXPECTED},
+      // Refused by the edge read itself, as every list refuses an item that is no object.
+      {Json::array({"not a wrapper"}), 4, "",
+       "Error: API error (200): the platform's answer was not understood (a list item that is "
+       "not a JSON object): {\"data\":[\"not a wrapper\"]}\n"},
       // Empty values of another kind count as no recommendations / no content.
       {{{{"recommendations", ""}}, {{"recommendations", 0}}, {{"recommendations", false}}},
        0, "CREATIVE\t\t\t0.25\t\n", ""},

@@ -243,9 +243,11 @@ struct FakePlatform::Impl {
         return json(400, error_body(100, "(#100) Invalid cursor: " + text));
       start = static_cast<std::size_t>(value);
     }
-    std::vector<std::string> ids;
+    static const std::vector<std::string> none;
+    const std::vector<std::string>* listed = &none;  // not copied: an edge may be long
     if (auto p = edges.find(parent); p != edges.end())
-      if (auto e = p->second.find(edge); e != p->second.end()) ids = e->second;
+      if (auto e = p->second.find(edge); e != p->second.end()) listed = &e->second;
+    const std::vector<std::string>& ids = *listed;
     start = std::min(start, ids.size());
     std::size_t end = std::min(ids.size(), start + std::min(limit, ids.size() - start));
 

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sstream>
+#include <streambuf>
 
 #include "core/text.hpp"
 
@@ -51,8 +53,8 @@ TEST(Render, TableTooWideForItsRowsIsRefused) {
     ADD_FAILURE() << "no error";
   } catch (const std::runtime_error& e) {
     EXPECT_STREQ(e.what(),
-                 "the table is too large to show (300 rows 1000001 characters wide, more than 256 "
-                 "MiB); use --limit, or --output plain or json");
+                 "the table is too large to show (300 rows 1000000 characters wide would take "
+                 "more than 256 MiB); use --limit, or --output plain or json");
   }
   EXPECT_EQ(s.out.str(), "");
 
@@ -62,6 +64,56 @@ TEST(Render, TableTooWideForItsRowsIsRefused) {
   Streams t;
   render(t.io, rows, "table");
   EXPECT_EQ(t.out.str().size(), 52 * 1'000'001);
+}
+
+// The bound counts every byte a table writes: its header and separator lines, the padding,
+// line ends, and characters of several bytes. Exactly 256 MiB is shown; one byte more is not.
+TEST(Render, TableBoundCountsTheBytesOfEveryLine) {
+  struct Counter : std::streambuf {
+    std::size_t bytes = 0;
+    std::streamsize xsputn(const char*, std::streamsize n) override {
+      bytes += static_cast<std::size_t>(n);
+      return n;
+    }
+    int_type overflow(int_type c) override {
+      ++bytes;
+      return traits_type::not_eof(c);
+    }
+  };
+  constexpr std::size_t mib = std::size_t{1} << 20;
+  // 254 rows and the header and separator: 256 lines of one column padded to 1 MiB - 1, each
+  // with its line end.
+  Rows rows(254, Json{{"name", ""}});
+  std::string wide(mib - 1, 'w');
+  struct Case {
+    const char* name;
+    std::function<void(Rows&)> change;
+    bool shown;
+  };
+  const Case cases[] = {
+      {"exactly 256 MiB", [](Rows&) {}, true},
+      {"one more row", [](Rows& r) { r.push_back(Json{{"name", ""}}); }, false},
+      {"one character of two bytes",
+       [](Rows& r) { r.back()["name"] = "\u00e9"; }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rows these = rows;
+    these.front()["name"] = wide;
+    c.change(these);
+    Counter counter;
+    std::ostream out(&counter);
+    std::ostringstream err;
+    std::istringstream in;
+    Io io{out, err, in, false, false};
+    if (c.shown) {
+      render(io, these, "table");
+      EXPECT_EQ(counter.bytes, 256 * mib);
+    } else {
+      EXPECT_THROW(render(io, these, "table"), std::runtime_error);
+      EXPECT_EQ(counter.bytes, 0u);
+    }
+  }
 }
 
 TEST(Render, FormatIsMatchedExactly) {

@@ -1,6 +1,7 @@
 // Text helpers of the base layer: bounded excerpts and the JSON parser's messages.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include "core/json.hpp"
 #include "core/text.hpp"
@@ -91,37 +92,48 @@ TEST(JsonCheck, AgreesWithTheParserOnWhatIsNotJson) {
   for (std::string text : {"{}", " [1, \"\\u0074\", null] ", "-0.5e3"}) EXPECT_TRUE(is_json(text)) << text;
 }
 
-// What a parse counts, as the bounds on platform answers are stated: every value and member
-// name 1, an object or a list 2, every 8 bytes of printed text 1 more (a control character
-// printed in 6, a byte beyond ASCII in 3).
-TEST(JsonBounds, CountWhatIsBuiltAndStopPastTheirBound) {
+// The memory a parse estimates, piece by piece: malloc's blocks (8 bytes more, rounded up to
+// 16, at least 32) for each text's string and each container's vector, the characters of
+// texts and names past 15 bytes, and the elements of vectors, which double as they fill.
+TEST(JsonBounds, EstimateTheMemoryBuiltAndStopPastTheirBound) {
   struct Case {
     std::string input;
-    std::size_t values;
+    std::size_t bytes;
   };
+  const std::string japanese = "\u65e5\u672c\u8a9e";  // 9 bytes
   for (const auto& c : std::vector<Case>{
-           {"0", 1},
-           {"[]", 2},
-           {"[{},{}]", 6},
-           {R"({"a":null,"b":[true]})", 2 + 1 + 1 + 1 + 2 + 1},
-           {"\"" + std::string(7, 'x') + "\"", 1},
-           {"\"" + std::string(16, 'x') + "\"", 3},
-           {"{\"" + std::string(8, 'k') + "\":1}", 2 + 2 + 1},
-           {R"("\u0001\n\u001f\u007f")", 1 + 24 / 8},
-           {"\"\u00e9\u00e9x\"", 1 + 13 / 8},
+           {"[0]", 32 + 32},
+           {"[0,0]", 32 + 48},
+           {"[0,0,0]", 32 + 80},
+           {"[0,0,0,0]", 32 + 80},
+           {"[0,0,0,0,0]", 32 + 144},
+           {"{}", 32},
+           {R"({"a":null})", 32 + 64},
+           {R"({"a":1,"b":[true]})", 32 + 112 + 32 + 32},
+           {"{\"" + std::string(16, 'k') + "\":1}", 32 + 64 + 32},
+           {"[\"" + std::string(15, 'x') + "\"]", 32 + 32 + 48},
+           {"[\"" + std::string(16, 'x') + "\"]", 32 + 32 + 48 + 32},
+           {"[\"" + std::string(1000, 'x') + "\"]", 32 + 32 + 48 + 1024},
+           {"[\"" + japanese + japanese + "\"]", 32 + 32 + 48 + 32},
+           {R"(["\u0001\n\u001f"])", 32 + 32 + 48},
        }) {
     SCOPED_TRACE(c.input);
-    std::size_t counted = 0;
-    EXPECT_EQ(parse_json(c.input, {c.values, SIZE_MAX}, &counted), parse_json(c.input));
-    EXPECT_EQ(counted, c.values);
+    std::size_t estimated = 0;
+    EXPECT_EQ(parse_json(c.input, {c.bytes, SIZE_MAX}, &estimated), parse_json(c.input));
+    EXPECT_EQ(estimated, c.bytes);
     try {
-      parse_json(c.input, {c.values - 1, SIZE_MAX});
+      parse_json(c.input, {c.bytes - 1, SIZE_MAX});
       ADD_FAILURE() << "not bounded";
     } catch (const JsonTooLarge& error) {
       EXPECT_FALSE(error.members());
-      EXPECT_EQ(error.what(), "more than " + std::to_string(c.values - 1) + " values");
+      EXPECT_EQ(error.what(), "more than " + std::to_string(c.bytes - 1) + " bytes of memory");
     }
   }
+  // A value with nothing apart from its place takes nothing more.
+  std::size_t estimated = 1;
+  parse_json("0", {0, SIZE_MAX}, &estimated);
+  EXPECT_EQ(estimated, 0u);
+
   // Members are counted in each object on its own.
   const std::string nested = R"({"a":{"x":1,"y":2},"b":2})";
   EXPECT_NO_THROW(parse_json(nested, {SIZE_MAX, 2}));
@@ -132,7 +144,55 @@ TEST(JsonBounds, CountWhatIsBuiltAndStopPastTheirBound) {
     EXPECT_TRUE(error.members());
     EXPECT_STREQ(error.what(), "an object of more than 2 members");
   }
-  EXPECT_FALSE(try_parse_json("[0,0,0]", {4, SIZE_MAX}));
+  EXPECT_FALSE(try_parse_json("[0,0,0]", {100, SIZE_MAX}));
+}
+
+// The estimate is what the heap really holds for the value, whatever its shape: measured with
+// malloc's own count of the bytes in use (not under AddressSanitizer, which has its own malloc).
+TEST(JsonBounds, EstimateIsWhatTheHeapHolds) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer replaces malloc";
+#else
+  auto in_use = [] {
+    struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+  };
+  auto list_of = [](const std::string& item, std::size_t count) {
+    std::string out = "[";
+    for (std::size_t i = 0; i < count; ++i) out += (i ? "," : "") + item;
+    return out + "]";
+  };
+  std::string japanese, wide = "{", deep(500, '[');
+  for (int i = 0; i < 1000; ++i) japanese += "\u65e5";
+  for (int i = 0; i < 1000; ++i) wide += (i ? ",\"key" : "\"key") + std::to_string(i) + "\":0";
+  wide += "}";
+  deep += std::string(500, ']');
+  struct Case {
+    const char* name;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"tiny values", list_of("0", 300000)},
+      {"empty objects", list_of("{}", 100000)},
+      {"ordinary records",
+       list_of(R"({"id":"123456789","name":"Product 1","retailer_id":"SKU-1",)"
+               R"("availability":"in stock","price":"12.99 EUR","currency":"EUR"})",
+               10000)},
+      {"long ASCII text", "[\"" + std::string(4'000'000, 'x') + "\"]"},
+      {"long non-ASCII texts", list_of("{\"description\":\"" + japanese + "\"}", 1000)},
+      {"wide objects", list_of(wide, 100)},
+      {"deep nesting", list_of(deep, 100)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::size_t estimated = 0;
+    const std::size_t before = in_use();
+    auto value = parse_json(c.text, {}, &estimated);
+    const std::size_t held = in_use() - before;
+    EXPECT_GT(estimated, held * 99 / 100);
+    EXPECT_LT(estimated, held * 101 / 100);
+  }
+#endif
 }
 
 }  // namespace

@@ -174,7 +174,7 @@ TEST(SdkHostile, UploadAnswerHasADeadlineFromTheUploadsEnd) {
   fs::remove(file);
 }
 
-// Answers small in bytes but many in values, and paging without end: each bound of ApiConfig
+// Answers small in bytes but large in memory, and paging without end: each bound of ApiConfig
 // ends the read with a request error that says which, before another page is requested.
 TEST(SdkHostile, ReadsEndAtTheirBounds) {
   struct Case {
@@ -187,14 +187,12 @@ TEST(SdkHostile, ReadsEndAtTheirBounds) {
   };
   const std::string advice = "; use --limit to read fewer records";
   const Case cases[] = {
-      {"values of one answer", "{}", 60, [](ApiConfig& c) { c.max_answer_values = 100; }, 1,
-       "the platform's answer is too large (more than 100 values in one answer)" + advice},
-      {"values of the read", "{}", 30, [](ApiConfig& c) { c.max_read_values = 150; }, 2,
-       "the platform's answer is too large (more than 150 values in one read)" + advice},
-      {"records of the read", "0", 30, [](ApiConfig& c) { c.max_read_records = 50; }, 2,
-       "the platform's answer is too large (more than 50 records in one read)" + advice},
+      {"memory of one answer", "{}", 60, [](ApiConfig& c) { c.max_answer_memory = 1000; }, 1,
+       "the platform's answer is too large (more than 1000 bytes of memory)" + advice},
+      {"records of the read", "{}", 30, [](ApiConfig& c) { c.max_read_records = 50; }, 2,
+       "too many records to hold (more than 50 records in one read)" + advice},
       {"pages of the read", "{}", 0, [](ApiConfig& c) { c.max_read_pages = 5; }, 5,
-       "the platform's answer is too large (more than 5 pages in one read)" + advice},
+       "the platform's pages do not end (more than 5 pages in one read)" + advice},
       {"time of the read", "{}", 1, [](ApiConfig& c) { c.max_read_seconds = 0; }, 1,
        "reading the platform's pages took too long (more than 0 s)" + advice},
       // No matter of how many records are read: no advice.
@@ -228,6 +226,63 @@ TEST(SdkHostile, ReadsEndAtTheirBounds) {
   }
 }
 
+// The records of a session's reads are bounded together by the memory they take: a read whose
+// records take exactly the bound passes, one byte less refuses its last page, and a second read
+// on the same connection (page list reads two edges) has only what the first left.
+TEST(SdkHostile, ReadsOfASessionShareTheirMemoryBound) {
+  ScriptedServer server([](ScriptedConnection& connection) {
+    for (std::string request; !(request = connection.read_request()).empty();) {
+      std::string data;
+      for (int i = 0; i < 20; ++i) data += (i ? "," : "") + std::string(R"({"id":"1"})");
+      bool first = request.find("after=") == std::string::npos;
+      connection.answer(R"({"data":[)" + data + "]" +
+                        (first ? R"(,"paging":{"cursors":{"after":"2"},"next":"https://x/y"})"
+                               : "") +
+                        "}");
+    }
+  });
+  auto read = [](Api& api, const char* edge) {
+    return Node("act_1", api).edge(edge, {"id"}, {{"limit", 0}}).all().size();
+  };
+  std::size_t whole = 0;  // what two pages of 20 records take
+  {
+    Api api{quick(server)};
+    EXPECT_EQ(read(api, "campaigns"), 40u);
+    whole = api.read_totals().memory;
+    EXPECT_EQ(api.read_totals().records, 40u);
+  }
+  ASSERT_GT(whole, 40u * 32);
+
+  ApiConfig config = quick(server);
+  config.max_read_memory = whole;
+  {
+    Api api{config};
+    EXPECT_EQ(read(api, "campaigns"), 40u);
+  }
+  config.max_read_memory = whole - 1;
+  const std::string lead = "too many records to hold: the 20 records read so far take about ";
+  const std::string tail = " KiB of memory, and the next page would pass " +
+                           std::to_string(whole - 1) +
+                           " bytes; use --limit to read fewer records";
+  {
+    Api api{config};
+    try {
+      read(api, "campaigns");
+      ADD_FAILURE() << "no error";
+    } catch (const TessalyRequestError& e) {
+      std::string message = e.api_error_message();
+      EXPECT_EQ(message.rfind(lead, 0), 0u) << message;
+      EXPECT_EQ(message.substr(message.size() - std::min(message.size(), tail.size())), tail);
+    }
+  }
+  config.max_read_memory = whole + whole / 2;
+  {
+    Api api{config};
+    EXPECT_EQ(read(api, "campaigns"), 40u);
+    EXPECT_THROW(read(api, "adsets"), TessalyRequestError);
+  }
+}
+
 // An answer past its bound outside an edge read: too large, with no advice about --limit.
 TEST(SdkHostile, AnObjectReadEndsAtItsBound) {
   ScriptedServer server([](ScriptedConnection& connection) {
@@ -237,13 +292,14 @@ TEST(SdkHostile, AnObjectReadEndsAtItsBound) {
     connection.answer(R"({"id":"c1","labels":[)" + zeros + "]}");
   });
   ApiConfig config = quick(server);
-  config.max_answer_values = 20;
+  config.max_answer_memory = 200;
   Api api{config};
   try {
     Campaign("c1", api).api_get({"labels"});
     ADD_FAILURE() << "no error";
   } catch (const TessalyRequestError& e) {
-    EXPECT_EQ(e.api_error_message(), "the platform's answer is too large (more than 20 values)");
+    EXPECT_EQ(e.api_error_message(),
+              "the platform's answer is too large (more than 200 bytes of memory)");
   }
 }
 

@@ -53,11 +53,16 @@ std::string id_text(const sdk::Json& record) {
   return it == record.end() ? "None" : output::cell_text(*it);
 }
 
+void show(Context& ctx, const output::Rows& rows, const std::optional<output::Columns>& columns) {
+  if (ctx.release_output) ctx.release_output();
+  output::render(ctx.io, rows, ctx.output_format(), columns);
+}
+
 void list(Context& ctx, const Resource& resource, const std::optional<std::string>& fields,
           const std::function<sdk::Cursor(const sdk::Fields&)>& read) {
   auto field_list = output::parse_fields(fields);
   output::Rows rows = read(field_list.value_or(resource.fields)).all();
-  output::render(ctx.io, rows, ctx.output_format(), field_list.value_or(resource.columns));
+  show(ctx, rows, field_list.value_or(resource.columns));
 }
 
 void get(Context& ctx, const Resource& resource, const std::string& id,

@@ -64,6 +64,12 @@ decltype(auto) after_change(Context& ctx, F&& step) {
   }
 }
 
+// Shows a command's final result. Nothing after it can cut the command short, so its output
+// passes straight on as it is written instead of being held until the command ends: the text
+// of a long list would otherwise take as much memory again as its records.
+void show(Context& ctx, const output::Rows& rows,
+          const std::optional<output::Columns>& columns = std::nullopt);
+
 // Reads every record of `read(fields)` (every page, before anything is shown) and shows them
 // with the resource's columns. A --fields list replaces both the fields and the columns.
 void list(Context& ctx, const Resource& resource, const std::optional<std::string>& fields,
