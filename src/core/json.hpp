@@ -10,6 +10,9 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -93,80 +96,130 @@ class JsonTooLarge : public std::runtime_error {
   bool members_;
 };
 
-// Builds the value as the library's own parser does, estimating its memory as it goes: past a
-// bound the parse ends there, before the rest is built.
+// Builds the value the library's own parser builds, estimating its memory as it goes: past a
+// bound the parse ends there, before the rest is built. The library's builder grows an object
+// member by member, and its members (a name that cannot move) are copied, values and all, each
+// time they are moved to more room: an object holding a large value would take that value twice
+// over, several times. Here an object's members are gathered apart and moved into it once, in
+// room made to their number; a name given twice keeps its first place and takes its last value,
+// as the library does.
 class JsonBoundedBuilder {
  public:
   using Json = nlohmann::ordered_json;
-  JsonBoundedBuilder(Json& root, const JsonBounds& bounds) : dom_(root), bounds_(bounds) {}
+  JsonBoundedBuilder(Json& root, const JsonBounds& bounds) : root_(root), bounds_(bounds) {}
+  // What the value holds once built, and the most that building it held at one time (the
+  // bound applies to that): an object's members take more room while they are gathered.
   std::size_t bytes() const { return bytes_; }
+  std::size_t peak() const { return peak_; }
 
-  bool null() { return value(0) && dom_.null(); }
-  bool boolean(bool value) { return this->value(0) && dom_.boolean(value); }
-  bool number_integer(Json::number_integer_t value) {
-    return this->value(0) && dom_.number_integer(value);
-  }
-  bool number_unsigned(Json::number_unsigned_t value) {
-    return this->value(0) && dom_.number_unsigned(value);
-  }
-  bool number_float(Json::number_float_t value, const Json::string_t& text) {
-    return this->value(0) && dom_.number_float(value, text);
+  bool null() { return begin(0) && put(Json()); }
+  bool boolean(bool value) { return begin(0) && put(Json(value)); }
+  bool number_integer(Json::number_integer_t value) { return begin(0) && put(Json(value)); }
+  bool number_unsigned(Json::number_unsigned_t value) { return begin(0) && put(Json(value)); }
+  bool number_float(Json::number_float_t value, const Json::string_t&) {
+    return begin(0) && put(Json(value));
   }
   bool string(Json::string_t& value) {
-    return this->value(JsonMemory::text(value.size())) && dom_.string(value);
+    return begin(JsonMemory::text(value.size())) && put(Json(value));
   }
   bool binary(Json::binary_t& value) {
-    return this->value(JsonMemory::block(32) + JsonMemory::block(value.size())) &&
-           dom_.binary(value);
+    return begin(JsonMemory::block(32) + JsonMemory::block(value.size())) &&
+           put(Json::binary(value));
   }
-  bool start_object(std::size_t count) {
-    bool open = value(JsonMemory::container()) && dom_.start_object(count);
-    open_.push_back({true, 0});
-    return open;
+  bool start_object(std::size_t) {
+    begin(JsonMemory::container());
+    open_.push_back(Open{true, Json(), {}, {}});
+    return true;
   }
   bool key(Json::string_t& name) {
     Open& object = open_.back();
-    if (++object.count > bounds_.max_members)
+    if (object.members.size() >= bounds_.max_members)
       too_large("an object of more than " + std::to_string(bounds_.max_members) + " members",
                 true);
-    add(JsonMemory::element(object.count, JsonMemory::kMember) +
+    add(JsonMemory::element(object.members.size() + 1, JsonMemory::kMember) +
         JsonMemory::characters(name.size()));
-    return dom_.key(name);
+    object.name = Json::string_t(name);  // a copy takes no more room than the name
+    return true;
   }
   bool end_object() {
+    Open object = std::move(open_.back());
     open_.pop_back();
-    return dom_.end_object();
+    auto& gathered = object.members;
+    Json value(Json::value_t::object);
+    // The object's members, as the vector they are.
+    auto& members = static_cast<Json::object_t::Container&>(value.get_ref<Json::object_t&>());
+    members.reserve(gathered.size());
+    // Past a few members, a name given again is found with an index: searching those before
+    // would take time quadratic in the object's width.
+    constexpr std::size_t kSearched = 16;
+    const bool indexed = gathered.size() > kSearched;
+    std::unordered_map<std::string_view, std::size_t> index;
+    for (auto& [name, member] : gathered) {
+      std::size_t at = members.size();
+      if (indexed) {
+        if (auto it = index.find(name); it != index.end()) at = it->second;
+      } else {
+        for (std::size_t i = 0; i < members.size(); ++i)
+          if (members[i].first == name) at = i;
+      }
+      if (at < members.size()) {
+        members[at].second = std::move(member);
+        continue;
+      }
+      members.emplace_back(std::move(name), std::move(member));
+      if (indexed) index.emplace(members.back().first, at);
+    }
+    // The members now take the room made for them, not the room they were gathered in.
+    bytes_ = bytes_ - JsonMemory::block(gathered.capacity() * JsonMemory::kMember) +
+             JsonMemory::block(members.capacity() * JsonMemory::kMember);
+    return put(std::move(value));
   }
-  bool start_array(std::size_t count) {
-    bool open = value(JsonMemory::container()) && dom_.start_array(count);
-    open_.push_back({false, 0});
-    return open;
+  bool start_array(std::size_t) {
+    begin(JsonMemory::container());
+    open_.push_back(Open{false, Json(Json::value_t::array), {}, {}});
+    return true;
   }
   bool end_array() {
+    Json value = std::move(open_.back().value);
     open_.pop_back();
-    return dom_.end_array();
+    return put(std::move(value));
   }
   template <class Exception>
-  bool parse_error(std::size_t position, const std::string& token, const Exception& error) {
-    return dom_.parse_error(position, token, error);
+  bool parse_error(std::size_t, const std::string&, const Exception& error) {
+    throw error;
   }
 
  private:
+  // An array or an object being built.
   struct Open {
     bool object;
-    std::size_t count;  // members or elements so far
+    Json value;                                          // an array, its elements so far
+    std::vector<std::pair<std::string, Json>> members;  // an object's, as they come
+    std::string name;                                    // the name of the member to come
   };
 
-  // A value of `own` bytes besides its place: in an array, a new element (a member's place
-  // was counted with its name).
-  bool value(std::size_t own) {
+  // Counts a value about to be built: `own` bytes apart from its place, and its place in an
+  // array (a member's place is counted with its name).
+  bool begin(std::size_t own) {
     if (!open_.empty() && !open_.back().object)
-      own += JsonMemory::element(++open_.back().count, JsonMemory::kValue);
+      own += JsonMemory::element(open_.back().value.size() + 1, JsonMemory::kValue);
     add(own);
+    return true;
+  }
+  // Puts a finished value where it belongs.
+  bool put(Json&& value) {
+    if (open_.empty()) {
+      root_ = std::move(value);
+    } else if (Open& parent = open_.back(); parent.object) {
+      parent.members.emplace_back(std::move(parent.name), std::move(value));
+    } else {
+      parent.value.get_ref<Json::array_t&>().push_back(std::move(value));
+    }
     return true;
   }
   void add(std::size_t bytes) {
     bytes_ += bytes;
+    peak_ = std::max(peak_, bytes_);
     if (bytes_ > bounds_.max_bytes)
       too_large("more than " + text::size_text(bounds_.max_bytes) + " of memory", false);
   }
@@ -175,16 +228,17 @@ class JsonBoundedBuilder {
     throw JsonTooLarge(what, members);
   }
 
-  nlohmann::detail::json_sax_dom_parser<Json> dom_;
+  Json& root_;
   const JsonBounds bounds_;
-  std::size_t bytes_ = 0;
+  std::size_t bytes_ = 0, peak_ = 0;
   std::vector<Open> open_;  // the containers being built, innermost last
 };
 
 // Throws nlohmann::ordered_json::parse_error, or JsonTooLarge past `bounds`; `bytes` receives
-// the estimated memory of what was built.
+// the estimated memory of what was built, `peak` the most its building took at one time.
 inline nlohmann::ordered_json parse_json(const std::string& text, const JsonBounds& bounds = {},
-                                         std::size_t* bytes = nullptr) {
+                                         std::size_t* bytes = nullptr,
+                                         std::size_t* peak = nullptr) {
   using Json = nlohmann::ordered_json;
   if (json_nesting(text) > kMaxJsonDepth)
     throw Json::parse_error::create(
@@ -194,6 +248,7 @@ inline nlohmann::ordered_json parse_json(const std::string& text, const JsonBoun
     JsonBoundedBuilder builder(result, bounds);
     Json::sax_parse(text, &builder);
     if (bytes) *bytes = builder.bytes();
+    if (peak) *peak = builder.peak();
     return result;
   } catch (const Json::out_of_range& error) {
     // "[json.exception.out_of_range.406] number overflow parsing '1e999'"

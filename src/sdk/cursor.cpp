@@ -102,7 +102,9 @@ struct Cursor::State {
   Json parse(const Response& response) {
     const ApiConfig& config = api->config();
     // One answer may fill what the session's reads have left, and no more than an answer may.
+    // Its text is held while its records are built: that counts too.
     std::size_t left = memory_left();
+    left -= std::min(left, response.raw.size());
     std::size_t memory = 0;
     try {
       Json page = detail::answer_object(

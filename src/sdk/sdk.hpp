@@ -104,10 +104,10 @@ struct ApiConfig {
   std::size_t max_answer_memory = std::size_t{256} << 20;
   std::size_t max_object_members = 1'000;
   // What the edge reads of a session hold together until the command ends: the estimated
-  // memory of their records (checked as each answer is parsed). Each read (a Cursor) is also
-  // bounded in its records, its pages and its time; no further page is requested past them.
-  // Past them: a TessalyRequestError.
-  std::size_t max_read_memory = std::size_t{512} << 20;
+  // memory of their records, checked as each answer is parsed (with the answer's own text,
+  // held meanwhile). Each read (a Cursor) is also bounded in its records, its pages and its
+  // time; no further page is requested past them. Past them: a TessalyRequestError.
+  std::size_t max_read_memory = std::size_t{576} << 20;
   std::size_t max_read_records = 1'000'000;
   std::size_t max_read_pages = 10'000;
   long max_read_seconds = 1800;
