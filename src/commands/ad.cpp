@@ -72,7 +72,7 @@ void create(Context& ctx, const CreateOptions& o) {
   }
 
   shared::create_and_show(
-      ctx, "Created ad", o.name,
+      ctx, "ad", o.name,
       [&] { return shared::account_node(ctx, account).create_ad(params); }, o.fields);
 }
 

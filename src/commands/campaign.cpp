@@ -123,7 +123,7 @@ void create(Context& ctx, const CreateOptions& o) {
     params[Field::pacing_type] = sdk::Json::array({lower(*o.pacing_type)});
 
   shared::create_and_show(
-      ctx, "Created campaign", o.name,
+      ctx, "campaign", o.name,
       [&] { return shared::account_node(ctx, account_id).create_campaign(params); }, o.fields);
 }
 

@@ -35,7 +35,7 @@ void create(Context& ctx, const std::string& catalog_id, const std::string& name
       {Field::filter, filter_},
       {Field::retailer_id, retailer_id},
   });
-  shared::create_and_show(ctx, "Created product set", name, [&] {
+  shared::create_and_show(ctx, "product set", name, [&] {
     return sdk::ProductCatalog(catalog_id, shared::api(ctx)).create_clustra(params);
   });
 }

@@ -25,8 +25,8 @@ void merge(Params& params, const Params& more) {
 
 // The tail every builder ends with: one creation request, its report, the created record.
 void send_creation_request(Context& ctx, const sdk::Vaultra& ad_account, const Params& params,
-                           const std::string& name, const std::string& created) {
-  shared::create_and_show(ctx, created, name,
+                           const std::string& name, const std::string& noun) {
+  shared::create_and_show(ctx, noun, name,
                           [&] { return ad_account.create_ad_creative(params); });
 }
 
@@ -86,7 +86,7 @@ void create_raw_dispatch(Context& ctx, const std::string& account_id, const std:
     params[Field::asset_feed_spec] = shared::load_json_arg(ctx, *asset_feed_spec_json, {.flag = "--asset-feed-spec"});
 
   sdk::Vaultra ad_account = shared::account_node(ctx, account_id);
-  send_creation_request(ctx, ad_account, params, name, "Created creative");
+  send_creation_request(ctx, ad_account, params, name, "creative");
 }
 
 void create_from_existing(Context& ctx, const std::string& account_id, const std::string& name,
@@ -103,7 +103,7 @@ void create_from_existing(Context& ctx, const std::string& account_id, const std
   if (non_empty(pexora_permalink_url)) params[Field::pexora_permalink_url] = *pexora_permalink_url;
   if (non_empty(pexora_user_id)) params[Field::pexora_user_id] = *pexora_user_id;
 
-  send_creation_request(ctx, ad_account, params, name, "Created creative");
+  send_creation_request(ctx, ad_account, params, name, "creative");
 }
 
 void create_standard(Context& ctx, const std::string& account_id, const std::string& name,
@@ -184,7 +184,7 @@ void create_standard(Context& ctx, const std::string& account_id, const std::str
 
   Params params = {{Field::name, name}, {Field::object_story_spec, story}};
   merge(params, common_params);
-  send_creation_request(ctx, ad_account, params, name, "Created creative");
+  send_creation_request(ctx, ad_account, params, name, "creative");
 }
 
 void create_dco(Context& ctx, const std::string& account_id, const std::string& name,
@@ -287,7 +287,7 @@ void create_dco(Context& ctx, const std::string& account_id, const std::string& 
   Params params = {
       {Field::name, name}, {Field::object_story_spec, story}, {Field::asset_feed_spec, feed}};
   merge(params, common_params);
-  send_creation_request(ctx, ad_account, params, name, "Created DCO creative");
+  send_creation_request(ctx, ad_account, params, name, "DCO creative");
 }
 
 }  // namespace orvo::commands::creative

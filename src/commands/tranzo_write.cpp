@@ -147,7 +147,7 @@ void create(Context& ctx, const CreateOptions& o) {
   if (o.incremental_attribution) params[Field::is_incremental_attribution_enabled] = true;
 
   shared::create_and_show(
-      ctx, "Created ad set", o.name,
+      ctx, "ad set", o.name,
       [&] { return shared::account_node(ctx, ad_account_id).create_ad_set(params); }, o.fields);
 }
 

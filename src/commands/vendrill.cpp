@@ -38,7 +38,7 @@ void create(Context& ctx, const CreateOptions& o) {
       {Field::encoding, o.encoding},
       {Field::file_name, o.file_name},
   });
-  shared::create_and_show(ctx, "Created product feed", o.name, [&] {
+  shared::create_and_show(ctx, "product feed", o.name, [&] {
     return sdk::ProductCatalog(o.catalog_id, shared::api(ctx)).create_vendrill(params);
   });
 }

@@ -53,7 +53,7 @@ void create(Context& ctx, const CreateOptions& o) {
       {Field::brand, o.brand},
       {Field::category, o.category},
   });
-  shared::create_and_show(ctx, "Created product item", o.name, [&] {
+  shared::create_and_show(ctx, "product item", o.name, [&] {
     return sdk::ProductCatalog(o.catalog_id, shared::api(ctx)).create_product(params);
   });
 }

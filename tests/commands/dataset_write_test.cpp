@@ -351,6 +351,23 @@ TEST_F(Datasets, ConnectFailures) {
   }
 }
 
+// Nothing was changed before the first step fails to reach the platform: that is an unreachable
+// platform (status 1), not a follow-up lost after a change (status 4).
+TEST_F(Datasets, ConnectThatCannotReachThePlatformChangedNothing) {
+  h.env["ORVO_API_URL"] = "http://127.0.0.1:9/v1";  // nothing listens there
+  h.env["BUSINESS_ID"] = "b1";
+  for (auto args : std::vector<std::vector<std::string>>{
+           {"connect", "1", "--catalog-id", "cat1"},
+           {"connect", "1", "--ad-account-id", "act_789", "--catalog-id", "cat1"}}) {
+    SCOPED_TRACE(args[2]);  // the first option names the first step
+    auto r = run(args);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_THAT(r.err, ::testing::StartsWith("Error: cannot reach the platform at 127.0.0.1:9: "));
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+  }
+}
+
 // --- disconnect ---------------------------------------------------------------------------
 
 TEST_F(Datasets, DisconnectAsksUnlessForced) {

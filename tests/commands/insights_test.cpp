@@ -51,6 +51,7 @@ TEST(InsightsGet, DefaultQueryPrintsTheBodyAsReceived) {
 TEST(InsightsGet, TheTokenIsMaskedInWhateverFormTheBodyHoldsIt) {
   struct Case {
     std::string body, out;
+    std::string token = "test-token";
   };
   const std::vector<Case> cases{
       {R"({"data": [ {"note":"by \u0074est-token", "n":1} ]})",
@@ -59,9 +60,13 @@ TEST(InsightsGet, TheTokenIsMaskedInWhateverFormTheBodyHoldsIt) {
        R"({"paging":{"next":"http:\/\/h\/x?access_token=***&a=B"}})"},
       {R"({"next": "http:\/\/h?t=\u0025\u0037\u0034est-token", "\u00e9": 2})",
        R"({"next": "http://h?t=***", "\u00e9": 2})"},
+      // A backslash written as an escape starts an escape in the decoded text.
+      {R"({"m":"\u005Cu0074ok3n\/YZ"})", R"({"m":"***"})", "tok3n/YZ"},
+      {R"({"m":"\u005cu0074ok3n\/YZ"})", R"({"m":"***"})", "tok3n/YZ"},
   };
   for (const Case& c : cases) {
-    Harness h;
+    SCOPED_TRACE(c.body);
+    Harness h(c.token);
     h.env["AD_ACCOUNT_ID"] = "1";
     h.platform().serve_raw("GET", "/act_1/insights", 200, c.body);
     auto r = h.run({"ads", "insights", "get"});
@@ -86,6 +91,8 @@ TEST(InsightsGet, ABodyThatIsNotJsonIsNotUnderstood) {
       {"{\"data\":[", 4, "", refused + ": {\"data\":[\n"},
       {"", 4, "", refused + "\n"},
       {"{\"a\":\"\xc2\x9b" "2J\x7f\xc2\xa0\"}", 0, R"({"a":"\u009b2J\u007f)" "\xc2\xa0\"}\n", ""},
+      // Both ends of the C1 range.
+      {"{\"a\":\"\xc2\x80\xc2\x9f\"}", 0, R"({"a":"\u0080\u009f"})" "\n", ""},
   };
   for (const Case& c : cases) {
     Harness h;

@@ -440,14 +440,16 @@ struct FakePlatform::Impl {
     server.set_tcp_nodelay(true);
     server.set_keep_alive_max_count(1000000);
     server.set_keep_alive_timeout(1);  // stopping waits this long for idle clients
-    server.Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
+    // Every path is ours, one whose decoded id holds a line break too ('.' stops at one).
+    const std::string any = R"([\s\S]*)";
+    server.Get(any, [this](const httplib::Request& req, httplib::Response& res) {
       handle(req, res, LoggedRequest{});
     });
-    server.Delete(".*", [this](const httplib::Request& req, httplib::Response& res) {
+    server.Delete(any, [this](const httplib::Request& req, httplib::Response& res) {
       handle(req, res, LoggedRequest{});
     });
-    server.Post(".*", [this](const httplib::Request& req, httplib::Response& res,
-                             const httplib::ContentReader& reader) {
+    server.Post(any, [this](const httplib::Request& req, httplib::Response& res,
+                            const httplib::ContentReader& reader) {
       handle_post(req, res, reader);
     });
     if (wanted_port == 0) {

@@ -119,6 +119,9 @@ TEST(Redact, AnswersAreMaskedInTheirDecodedStrings) {
             R"({"next":"https://h/x?access_token=***&a=1"})"},
            {R"({"m":"\\u0074ok3n\\\/YZ \u00e9"})", R"({"m":"*** é"})"},
            {R"({"\u0074ok3n\/YZ":[1,"x%74%6Fk3n/YZ"]})", R"({"***":[1,"x***"]})"},
+           // The backslash of an escape written as an escape, in either case.
+           {R"({"m":"\u005Cu0074ok3n\/YZ"})", R"({"m":"***"})"},
+           {R"({"m":"\u005cu0074ok3n\/YZ"})", R"({"m":"***"})"},
            {R"(["\u0025", "tok3n/Y", "\"\\u0074"])", R"(["\u0025", "tok3n/Y", "\"\\u0074"])"},
            {"<html>to\\u006b3n/YZ</html>", "<html>***</html>"},
        }) {

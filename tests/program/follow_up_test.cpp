@@ -82,13 +82,38 @@ TEST(FollowUp, LostAfterAConfirmedChangeIsReportedAsARefusalThere) {
        "Updated product item 'i1'.\n",
        "",
        "Z"},
-      {"create --fields read-back",
+      // The error says the object stands, so that nobody makes it a second time.
+      {"campaign create --fields read-back",
        {"ads", "campaign", "create", "--name", "Z", "--objective", "OUTCOME_SALES", "--fields",
         "name,id"},
        R"({"id":"c9"})",
        {"POST /v1/act_1/campaigns", "GET /v1/c9"},
        4,
-       "Created campaign 'Z' (ID: c9)\nError: cannot reach the platform at ",
+       "Created campaign 'Z' (ID: c9)\n"
+       "Error: campaign c9 was created, but reading it back failed: "
+       "cannot reach the platform at ",
+       "\n",
+       ""},
+      {"ad set create --fields read-back",
+       {"ads", "tranzo", "create", "55", "--name", "Z", "--optimization-goal", "LINK_CLICKS",
+        "--billing-event", "IMPRESSIONS", "--fields", "name"},
+       R"({"id":"s9"})",
+       {"POST /v1/act_1/adsets", "GET /v1/s9"},
+       4,
+       "Created ad set 'Z' (ID: s9)\n"
+       "Error: ad set s9 was created, but reading it back failed: "
+       "cannot reach the platform at ",
+       "\n",
+       ""},
+      // The id as messages show it: escaped, on the message's one line.
+      {"ad create --fields read-back",
+       {"ads", "ad", "create", "55", "--name", "Z", "--creative-id", "9", "--fields", "name"},
+       R"({"id":"a\n9"})",
+       {"POST /v1/act_1/ads", "GET /v1/a%0A9"},
+       4,
+       "Created ad 'Z' (ID: a\\n9)\n"
+       "Error: ad a\\n9 was created, but reading it back failed: "
+       "cannot reach the platform at ",
        "\n",
        ""},
       {"dataset create, creator assignment",

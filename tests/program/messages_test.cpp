@@ -57,6 +57,22 @@ TEST(Messages, InsertedTextsKeepTheirMessageOnOneLine) {
        "Created dataset '" + SHOWN + "' (ID: "},
       // Ids as typed; the name as the platform gives it back.
       {{"ads", "campaign", "update", "c\t1", "--name", NAME}, "Updated campaign c\\t1."},
+      // An id holding a line break: only the message's own escaping keeps it off its line.
+      {{"ads", "campaign", "update", "u\n1", "--name", NAME}, "Updated campaign u\\n1.\n"},
+      {{"ads", "tranzo", "update", "u\n1", "--name", NAME}, "Updated ad set u\\n1.\n"},
+      {{"ads", "ad", "update", "u\n1", "--name", NAME}, "Updated ad u\\n1.\n"},
+      {{"ads", "creative", "update", "u\n1", "--name", NAME}, "Updated creative 'u\\n1'.\n"},
+      {{"ads", "product-item", "update", "u\n1", "--name", NAME},
+       "Updated product item 'u\\n1'.\n"},
+      {{"ads", "product-feed", "update", "u\n1", "--name", NAME},
+       "Updated product feed 'u\\n1'.\n"},
+      {{"ads", "product-set", "update", "u\n1", "--name", NAME},
+       "Updated product set 'u\\n1'.\n"},
+      {{"ads", "--business-id", "b1", "dataset", "connect", "u\n1", "--ad-account-id",
+        "act_\n2"},
+       "Connected dataset 'u\\n1' to ad account 'act_\\n2'.\n"},
+      {{"ads", "dataset", "connect", "u\n1", "--catalog-id", "cat\n1"},
+       "Connected dataset 'u\\n1' to catalog 'cat\\n1'.\n"},
       {{"ads", "campaign", "delete", "c\t1"},
        "Delete campaign '" + SHOWN + "' (c\\t1)? This will also delete its ad sets and ads. "
        "[y/N]: Aborted!",
@@ -80,6 +96,8 @@ TEST(Messages, InsertedTextsKeepTheirMessageOnOneLine) {
   h.platform().put_object("act_1", {{"name", "Main"}});
   h.platform().put_object("c\t1", {{"name", "Spring"}});
   h.platform().put_object("123456", {{"name", "Catalog"}});
+  h.platform().put_object("u\n1", {{"name", "Spring"}});
+  h.platform().put_object("cat\n1", {{"name", "Catalog"}});
   h.platform().put_object("b1", {{"name", "Business"}});
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);

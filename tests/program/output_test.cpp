@@ -99,6 +99,29 @@ TEST(Output, AMaskedCellKeepsTheTableInLine) {
   EXPECT_EQ(escaped.out, plain.out);
 }
 
+// A record whose text writes the backslash of an escape as an escape ("\u005C" + "u0074"):
+// its decoded text holds the token in a form, which is masked as the token is. JSON output
+// shows it: there the decoded backslash is written "\\", which no longer reads as a form.
+TEST(Output, TheTokenBehindAnEscapedBackslashIsMasked) {
+  Harness h("tok3n/YZ");
+  h.env["AD_ACCOUNT_ID"] = "act_1";
+  for (std::string backslash : {R"(\u005C)", R"(\u005c)"}) {
+    const std::string name = backslash + R"(u0074ok3n\/YZ)";
+    h.platform().serve_raw("GET", "/c1", 200, R"({"id":"c1","name":")" + name + R"("})");
+    h.platform().serve_raw("GET", "/act_1/campaigns", 200,
+                           R"({"data":[{"id":"c1","name":")" + name + R"("}]})");
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {"--output", "json", "ads", "campaign", "get", "c1", "--fields", "id,name"},
+             {"--output", "json", "ads", "campaign", "list", "--fields", "id,name"}}) {
+      SCOPED_TRACE(backslash + " " + args[4]);
+      auto r = h.run(args);
+      EXPECT_EQ(r.status, 0) << r.err;
+      EXPECT_THAT(r.out, HasSubstr("***"));
+      EXPECT_THAT(r.out, Not(HasSubstr("ok3n")));
+    }
+  }
+}
+
 // A token too short to be a secret rewrites nothing: ids hold the digit, and stay as they are.
 TEST(Output, AShortTokenChangesNoOutput) {
   Harness h("1");

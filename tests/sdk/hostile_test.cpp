@@ -358,5 +358,38 @@ TEST(SdkHostile, UploadSendsExactlyTheSizeItDeclared) {
   fs::remove(file);
 }
 
+// The read's time counts from its first request: pages that each come well within the bound
+// still end a read that has gone on longer than it. A platform that links ten pages lets a
+// deadline measured from the latest page pass for a read that completes.
+TEST(SdkHostile, ReadTimeCountsFromTheReadsStart) {
+  std::atomic<int> requests = 0;
+  std::string base;  // set before any request can arrive
+  ScriptedServer server([&](ScriptedConnection& connection) {
+    while (!connection.read_request().empty()) {
+      std::this_thread::sleep_for(400ms);
+      int page = ++requests;
+      std::string paging =
+          page < 10 ? R"(,"paging":{"next":")" + base + "/act_1/campaigns?after=" +
+                          std::to_string(page) + R"("})"
+                    : "";
+      connection.answer(R"({"data":[{}])" + paging + "}");
+    }
+  });
+  base = server.base_url();
+  ApiConfig config = quick(server);
+  config.max_read_seconds = 1;
+  Api api{config};
+  try {
+    Vaultra("act_1", api).get_campaigns({"name"}, {{"limit", 0}}).all();
+    ADD_FAILURE() << "no error after " << requests << " requests";
+  } catch (const TessalyRequestError& e) {
+    EXPECT_EQ(e.api_error_message(),
+              "reading the platform's pages took too long (more than 1 s); use --limit to read "
+              "fewer records");
+  }
+  EXPECT_GE(requests, 3);
+  EXPECT_LE(requests, 4);
+}
+
 }  // namespace
 }  // namespace orvo::sdk

@@ -73,18 +73,21 @@ void get(Context& ctx, const Resource& resource, const std::string& id,
   output::render(ctx.io, rows, ctx.output_format(), field_list.value_or(resource.columns));
 }
 
-void create_and_show(Context& ctx, const std::string& created, const std::string& name,
+void create_and_show(Context& ctx, const std::string& noun, const std::string& name,
                      const std::function<sdk::Json()>& create,
                      const std::optional<std::string>& fields) {
   sdk::Json record = with_user_message(ctx, create);
-  output::echo_success(ctx.io,
-                       created + " '" + text::printable(name) + "' (ID: " + id_text(record) + ")");
+  const std::string shown_id = id_text(record);
+  output::echo_success(ctx.io, "Created " + noun + " '" + text::printable(name) +
+                                   "' (ID: " + shown_id + ")");
 
   auto field_list = output::parse_fields(fields);
   std::optional<output::Columns> columns;
   // An answer without an id leaves nothing to read back: the record is shown as received.
   if (auto id = created_id(record); field_list && id) {
-    record = after_change(ctx, [&] { return sdk::Node(*id, api(ctx)).api_get(*field_list); });
+    record = after_change(
+        ctx, [&] { return sdk::Node(*id, api(ctx)).api_get(*field_list); },
+        noun + " " + shown_id + " was created, but reading it back failed");
     columns = field_list;
   }
   output::Rows rows;

@@ -54,13 +54,14 @@ std::string id_text(const sdk::Json& record);
 
 // Runs `step`, which follows a change the platform confirmed. A transport failure there is
 // reported as a refusal is (the error's text, status 4), not as a platform out of reach (status
-// 1): a script would then make the change a second time.
+// 1): a script would then make the change a second time. `done`, when given, leads the text
+// and says what stands: "campaign 4242 was created, but reading it back failed".
 template <class F>
-decltype(auto) after_change(Context& ctx, F&& step) {
+decltype(auto) after_change(Context& ctx, F&& step, const std::string& done = "") {
   try {
     return std::forward<F>(step)();
   } catch (const sdk::TransportError& error) {
-    fail(ctx, error.what(), 4);
+    fail(ctx, done.empty() ? error.what() : done + ": " + error.what(), 4);
   }
 }
 
@@ -80,10 +81,10 @@ void get(Context& ctx, const Resource& resource, const std::string& id,
          const std::optional<std::string>& fields = std::nullopt);
 
 // Sends `create` (refusals get the report with the user message), prints
-// "<created> '<name>' (ID: <id>)" and shows the created record as received, every key of it.
-// With a --fields list and an id in the answer, the new object is read back with those fields
-// and shown with them as columns instead.
-void create_and_show(Context& ctx, const std::string& created, const std::string& name,
+// "Created <noun> '<name>' (ID: <id>)" and shows the created record as received, every key of
+// it. With a --fields list and an id in the answer, the new object is read back with those
+// fields and shown with them as columns instead.
+void create_and_show(Context& ctx, const std::string& noun, const std::string& name,
                      const std::function<sdk::Json()>& create,
                      const std::optional<std::string>& fields = std::nullopt);
 
