@@ -187,13 +187,6 @@ inline std::string json_error_text(const nlohmann::ordered_json::exception& erro
   return description;
 }
 
-// Whether the text is acceptable JSON, as parse_json judges it, without building anything: a
-// text printed as received is only checked, and a large one would otherwise take many times its
-// size in memory.
-inline bool is_json(const std::string& text) {
-  return json_nesting(text) <= kMaxJsonDepth && nlohmann::ordered_json::accept(text);
-}
-
 // The parsed value, or nothing when the text is not acceptable JSON or goes past `bounds`.
 inline std::optional<nlohmann::ordered_json> try_parse_json(const std::string& text,
                                                             const JsonBounds& bounds = {}) {

@@ -13,6 +13,7 @@
 
 #include "core/text.hpp"
 #include "core/json.hpp"
+#include "core/json_check.hpp"
 #include "core/secret.hpp"
 #include "sdk/detail.hpp"
 #include "sdk/libcurl.hpp"
@@ -526,9 +527,12 @@ Response Api::call(const std::string& method, const std::vector<std::string>& pa
 Response Api::call_json(const std::string& method, const std::vector<std::string>& path,
                        const Params& params) {
   Response response = call(method, path, params);
-  if (!is_json(response.raw))
+  // JSON's own grammar, not the reader's stricter one: a lone surrogate escape or a number
+  // beyond a double's range is valid JSON, printed as received.
+  if (JsonFault fault = check_json(response.raw); fault != JsonFault::none)
     throw detail::not_understood(response.status, response.raw, text::upper(method),
-                                 detail::readable_path(path), "expected JSON");
+                                 detail::readable_path(path),
+                                 json_fault_text(fault, "expected JSON"));
   return response;
 }
 
