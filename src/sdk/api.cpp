@@ -321,12 +321,16 @@ TessalyRequestError too_large(int http_status, const std::string& method, const 
 Json answer_object(const Response& response, const std::string& method, const std::string& path,
                    const JsonBounds& bounds, std::size_t* values) {
   Json parsed;
+  JsonFault fault = JsonFault::none;
   try {
     parsed = parse_json(response.raw, bounds, values);
   } catch (const Json::exception&) {
+    // Read again only when refused, to name the reason: the ordinary answer costs nothing more.
+    fault = check_json(response.raw);
   }
   if (!parsed.is_object())
-    throw not_understood(response.status, response.raw, method, path, "expected a JSON object");
+    throw not_understood(response.status, response.raw, method, path,
+                         json_fault_text(fault, "expected a JSON object"));
   return parsed;
 }
 
