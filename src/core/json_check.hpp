@@ -179,4 +179,80 @@ inline std::string json_fault_text(JsonFault fault, const std::string& expected)
   }
 }
 
+// The text that the contents of a JSON string literal (what stands between its quotes) stand
+// for: escapes decoded, every other byte as it is. A surrogate escape that is not half of a
+// pair stands for U+FFFD, and a backslash that begins no escape for itself: a literal of any
+// shape can be searched, whether the reader would take it or not. Linear.
+inline std::string decode_json_string(std::string_view contents) {
+  auto hex4 = [&](std::size_t at) -> long {  // the 4 hex digits at `at`, -1 when there are none
+    if (at + 4 > contents.size()) return -1;
+    long value = 0;
+    for (std::size_t k = at; k < at + 4; ++k) {
+      const int digit = json_hex_digit(contents[k]);
+      if (digit < 0) return -1;
+      value = value * 16 + digit;
+    }
+    return value;
+  };
+  std::string out;
+  out.reserve(contents.size());
+  for (std::size_t i = 0; i < contents.size();) {
+    if (contents[i] != '\\' || i + 1 == contents.size()) {
+      out += contents[i];
+      ++i;
+      continue;
+    }
+    const char next = contents[i + 1];
+    char decoded = 0;
+    switch (next) {
+      case '"': case '\\': case '/': decoded = next; break;
+      case 'b': decoded = '\b'; break;
+      case 'f': decoded = '\f'; break;
+      case 'n': decoded = '\n'; break;
+      case 'r': decoded = '\r'; break;
+      case 't': decoded = '\t'; break;
+      default: break;
+    }
+    if (decoded != 0) {
+      out += decoded;
+      i += 2;
+      continue;
+    }
+    long code = next == 'u' ? hex4(i + 2) : -1;
+    if (code < 0) {
+      out += '\\';
+      ++i;
+      continue;
+    }
+    i += 6;
+    if (code >= 0xD800 && code <= 0xDBFF) {
+      const long low = contents.substr(i, 2) == "\\u" ? hex4(i + 2) : -1;
+      if (low >= 0xDC00 && low <= 0xDFFF) {
+        code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+        i += 6;
+      } else {
+        code = 0xFFFD;
+      }
+    } else if (code >= 0xDC00 && code <= 0xDFFF) {
+      code = 0xFFFD;
+    }
+    if (code < 0x80) {
+      out += static_cast<char>(code);
+    } else if (code < 0x800) {
+      out += static_cast<char>(0xC0 | (code >> 6));
+      out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+      out += static_cast<char>(0xE0 | (code >> 12));
+      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (code >> 18));
+      out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+  }
+  return out;
+}
+
 }  // namespace orvo

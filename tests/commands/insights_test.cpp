@@ -59,6 +59,10 @@ TEST(InsightsGet, TheTokenIsMaskedInWhateverFormTheBodyHoldsIt) {
        R"({"paging":{"next":"http:\/\/h\/x?access_token=***&a=B"}})"},
       {R"({"next": "http:\/\/h?t=\u0025\u0037\u0034est-token", "\u00e9": 2})",
        R"({"next": "http://h?t=***", "\u00e9": 2})"},
+      // A literal that holds the token is written again, a lone surrogate in it as U+FFFD;
+      // another is printed as received.
+      {R"({"next": "h?t=\u0025\u0037\u0034est-token \ud83d", "n": "\ud83d"})",
+       R"({"next": "h?t=*** )" "\xef\xbf\xbd" R"(", "n": "\ud83d"})"},
   };
   for (const Case& c : cases) {
     Harness h;

@@ -161,6 +161,23 @@ TEST(JsonCheck, JudgesByTheGrammarAndNamesTheFirstFault) {
   }
 }
 
+// A string literal's contents decoded for the token's search: escapes decoded, other bytes as
+// they are; a surrogate escape that is no half of a pair stands for U+FFFD.
+TEST(JsonStringDecode, DecodesWhateverTheLiteralHolds) {
+  const std::string replacement = "\xef\xbf\xbd";
+  for (const auto& [contents, decoded] : std::vector<std::pair<std::string, std::string>>{
+           {R"(a\"\\\/\b\f\n\r\t)", "a\"\\/\b\f\n\r\t"},
+           {R"(\u0074\u00E9\ud83d\ude00)", "t\xc3\xa9\xf0\x9f\x98\x80"},
+           {R"(\ud83d|\ude00|\ud83d\u0041)",
+            replacement + "|" + replacement + "|" + replacement + "A"},
+           {R"(\ud83d\ud83d\ude00)", replacement + "\xf0\x9f\x98\x80"},
+           {"bad \xc0\x9b \x01", "bad \xc0\x9b \x01"},
+           {R"(\x \u12 \u12g4 \)", R"(\x \u12 \u12g4 \)"},
+       }) {
+    EXPECT_EQ(decode_json_string(contents), decoded) << contents;
+  }
+}
+
 // What a parse counts, as the bounds on platform answers are stated: every value and member
 // name 1, an object or a list 2, every 8 bytes of printed text 1 more (a control character
 // printed in 6, a byte beyond ASCII in 3).
