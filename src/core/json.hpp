@@ -240,6 +240,10 @@ inline nlohmann::ordered_json parse_json(const std::string& text, const JsonBoun
                                          std::size_t* bytes = nullptr,
                                          std::size_t* peak = nullptr) {
   using Json = nlohmann::ordered_json;
+  // The library's reader takes a NUL byte for the end of the text, and would read
+  // "{}\0<anything>" as "{}"; no JSON text holds one.
+  if (auto nul = text.find('\0'); nul != std::string::npos)
+    throw Json::parse_error::create(101, nul + 1, "a NUL byte is not JSON", nullptr);
   if (json_nesting(text) > kMaxJsonDepth)
     throw Json::parse_error::create(
         101, 0, "nesting deeper than " + std::to_string(kMaxJsonDepth) + " levels", nullptr);
@@ -285,13 +289,6 @@ inline std::string json_error_text(const nlohmann::ordered_json::exception& erro
   for (std::string_view lead : {"last read: '", "number overflow parsing '"})
     description = cut_json_excerpt(std::move(description), lead);
   return description;
-}
-
-// Whether the text is acceptable JSON, as parse_json judges it, without building anything: a
-// text printed as received is only checked, and a large one would otherwise take many times its
-// size in memory.
-inline bool is_json(const std::string& text) {
-  return json_nesting(text) <= kMaxJsonDepth && nlohmann::ordered_json::accept(text);
 }
 
 // The parsed value, or nothing when the text is not acceptable JSON or goes past `bounds`.

@@ -13,6 +13,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/json_check.hpp"
+
 namespace orvo {
 
 // A shorter token is not masked: masking "1" would rewrite every id and version number that
@@ -381,23 +383,24 @@ inline bool Secret::mask_literals(std::string& text) const {
     }
     if (end >= text.size()) break;
     if (escaped && (percent || escaped_starter) && end - pos - 1 >= token_.size()) {
-      auto value = nlohmann::json::parse(text.begin() + static_cast<std::ptrdiff_t>(pos),
-                                         text.begin() + static_cast<std::ptrdiff_t>(end + 1),
-                                         nullptr, false);
-      if (value.is_string()) {
-        std::string decoded = value.get<std::string>();
-        if (mask_forms(decoded)) {
-          out.append(text, copied, pos - copied);
-          out += nlohmann::json(decoded).dump(-1, ' ', false,
-                                              nlohmann::json::error_handler_t::replace);
-          copied = end + 1;
-        }
+      // Decoded whatever the literal holds: a lone surrogate or a byte that is not UTF-8 would
+      // make the library refuse it, and leave the token in it as it stands.
+      std::string decoded =
+          decode_json_string(std::string_view(text).substr(pos + 1, end - pos - 1));
+      if (mask_forms(decoded)) {
+        out.append(text, copied, pos - copied);
+        out += nlohmann::json(decoded).dump(-1, ' ', false,
+                                            nlohmann::json::error_handler_t::replace);
+        copied = end + 1;
       }
     }
     pos = end + 1;
   }
   if (copied == 0) return false;
   out.append(text, copied);
+  // A literal written again can make the token of what stood apart: a tab before "ok3n/YZ"
+  // is written "\tok3n/YZ".
+  mask_forms(out);
   text = std::move(out);
   return true;
 }

@@ -13,6 +13,7 @@
 
 #include "core/text.hpp"
 #include "core/json.hpp"
+#include "core/json_check.hpp"
 #include "core/secret.hpp"
 #include "sdk/detail.hpp"
 #include "sdk/libcurl.hpp"
@@ -314,12 +315,16 @@ TessalyRequestError too_large(int http_status, const std::string& method, const 
 Json answer_object(const Response& response, const std::string& method, const std::string& path,
                    const JsonBounds& bounds, std::size_t* memory) {
   Json parsed;
+  JsonFault fault = JsonFault::none;
   try {
     parsed = parse_json(response.raw, bounds, memory);
   } catch (const Json::exception&) {
+    // Read again only when refused, to name the reason: the ordinary answer costs nothing more.
+    fault = check_json(response.raw);
   }
   if (!parsed.is_object())
-    throw not_understood(response.status, response.raw, method, path, "expected a JSON object");
+    throw not_understood(response.status, response.raw, method, path,
+                         json_fault_text(fault, "expected a JSON object"));
   return parsed;
 }
 
@@ -521,9 +526,12 @@ Response Api::call(const std::string& method, const std::vector<std::string>& pa
 Response Api::call_json(const std::string& method, const std::vector<std::string>& path,
                        const Params& params) {
   Response response = call(method, path, params);
-  if (!is_json(response.raw))
+  // JSON's own grammar, not the reader's stricter one: a lone surrogate escape or a number
+  // beyond a double's range is valid JSON, printed as received.
+  if (JsonFault fault = check_json(response.raw); fault != JsonFault::none)
     throw detail::not_understood(response.status, response.raw, text::upper(method),
-                                 detail::readable_path(path), "expected JSON");
+                                 detail::readable_path(path),
+                                 json_fault_text(fault, "expected JSON"));
   return response;
 }
 

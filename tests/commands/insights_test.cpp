@@ -63,6 +63,10 @@ TEST(InsightsGet, TheTokenIsMaskedInWhateverFormTheBodyHoldsIt) {
       // A backslash written as an escape starts an escape in the decoded text.
       {R"({"m":"\u005Cu0074ok3n\/YZ"})", R"({"m":"***"})", "tok3n/YZ"},
       {R"({"m":"\u005cu0074ok3n\/YZ"})", R"({"m":"***"})", "tok3n/YZ"},
+      // A literal that holds the token is written again, a lone surrogate in it as U+FFFD;
+      // another is printed as received.
+      {R"({"next": "h?t=\u0025\u0037\u0034est-token \ud83d", "n": "\ud83d"})",
+       R"({"next": "h?t=*** )" "\xef\xbf\xbd" R"(", "n": "\ud83d"})"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.body);
@@ -75,31 +79,60 @@ TEST(InsightsGet, TheTokenIsMaskedInWhateverFormTheBodyHoldsIt) {
   }
 }
 
+// JSON is printed as received, judged by JSON's grammar: a lone surrogate escape and a number
+// beyond a double's range are valid JSON, though the reader refuses them.
+TEST(InsightsGet, ValidJsonIsPrintedAsReceivedWhateverItHolds) {
+  for (std::string body : {R"({"data":[{"ad_name":"Sale \ud83d"}]})",
+                           R"({"data":[{"spend":1e400}]})",
+                           "\xef\xbb\xbf{\"data\":[{\"ad_name\":\"\\udc00\\ud83d x\", "
+                           "\"spend\":-1E+99999}]}"}) {
+    Harness h;
+    h.env["AD_ACCOUNT_ID"] = "1";
+    h.platform().serve_raw("GET", "/act_1/insights", 200, body);
+    auto r = h.run({"ads", "insights", "get"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, body + "\n");
+    EXPECT_EQ(r.err, "");
+  }
+}
+
 // Only JSON is printed as received. Anything else could drive the terminal: it is an answer not
-// understood, quoted escaped. A JSON text may hold DEL and C1 controls, which are escaped.
+// understood, quoted escaped, with what is wrong with it. A JSON text may hold DEL and C1
+// controls, which are escaped.
 TEST(InsightsGet, ABodyThatIsNotJsonIsNotUnderstood) {
   struct Case {
     std::string body;
     int status;
     std::string out, err;
   };
-  const std::string refused = "Error: API error (200): the platform's answer was not understood "
-                              "(expected JSON)";
+  auto refused = [](const std::string& reason) {
+    return "Error: API error (200): the platform's answer was not understood (" + reason + ")";
+  };
+  const std::string expected = refused("expected JSON");
   const std::vector<Case> cases{
       {"\x1b]0;title\x07\x1b[2J{\"data\":[]}", 4, "",
-       refused + R"(: \x1b]0;title\x07\x1b[2J{"data":[]})" "\n"},
-      {"{\"data\":[", 4, "", refused + ": {\"data\":[\n"},
-      {"", 4, "", refused + "\n"},
+       expected + R"(: \x1b]0;title\x07\x1b[2J{"data":[]})" "\n"},
+      {"{\"data\":[", 4, "", expected + ": {\"data\":[\n"},
+      {"", 4, "", expected + "\n"},
+      // The library's reader ends a text at a NUL byte; what follows it is not JSON either.
+      {std::string("{\"data\":[]}\0\x1b[2J", 16), 4, "",
+       expected + R"(: {"data":[]}\x00\x1b[2J)" "\n"},
+      {"{\"data\":" + std::string(600, '[') + std::string(600, ']') + "}", 4, "",
+       refused("nesting deeper than 512 levels") + ": {\"data\":" + std::string(192, '[') +
+           "\n"},
+      {"{\"data\":[{\"ad_name\":\"bad \xc0\x9b\"}]}", 4, "",
+       refused("not valid UTF-8") + R"(: {"data":[{"ad_name":"bad \xc0\x9b"}]})" "\n"},
       {"{\"a\":\"\xc2\x9b" "2J\x7f\xc2\xa0\"}", 0, R"({"a":"\u009b2J\u007f)" "\xc2\xa0\"}\n", ""},
       // Both ends of the C1 range.
       {"{\"a\":\"\xc2\x80\xc2\x9f\"}", 0, R"({"a":"\u0080\u009f"})" "\n", ""},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.body.substr(0, 40));
     Harness h;
     h.env["AD_ACCOUNT_ID"] = "1";
     h.platform().serve_raw("GET", "/act_1/insights", 200, c.body, "text/plain");
     auto r = h.run({"ads", "insights", "get"});
-    EXPECT_EQ(r.status, c.status) << c.body;
+    EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.out, c.out);
     EXPECT_EQ(r.err, c.err);
   }

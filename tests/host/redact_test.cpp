@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/json_check.hpp"
 #include "core/secret.hpp"
 #include "host/redact.hpp"
 
@@ -109,7 +110,6 @@ TEST(Redact, TheTokenInItsEncodedForms) {
 // What the SDK does to every answer: JSON texts stay JSON, with the token masked in every
 // decoded string, also where a string's percent-decoded text holds it.
 TEST(Redact, AnswersAreMaskedInTheirDecodedStrings) {
-  using Json = nlohmann::ordered_json;
   const Secret secret("tok3n/YZ");
   struct Case {
     std::string body, expected;
@@ -124,14 +124,26 @@ TEST(Redact, AnswersAreMaskedInTheirDecodedStrings) {
            {R"({"m":"\u005cu0074ok3n\/YZ"})", R"({"m":"***"})"},
            {R"(["\u0025", "tok3n/Y", "\"\\u0074"])", R"(["\u0025", "tok3n/Y", "\"\\u0074"])"},
            {"<html>to\\u006b3n/YZ</html>", "<html>***</html>"},
+           // A literal the library would refuse is decoded too: a lone surrogate stands for
+           // U+FFFD, a byte that is not UTF-8 for itself (written again as U+FFFD).
+           {R"({"m":"\u005Cu0074ok3n\/YZ \ud83d","n":"\ud83d"})",
+            R"({"m":"*** )" "\xef\xbf\xbd" R"(","n":"\ud83d"})"},
+           {"{\"m\":\"h?t=\\u0025\\u0037\\u0034ok3n%2FYZ \xc0\x9b\"}",
+            "{\"m\":\"h?t=*** \xef\xbf\xbd\xef\xbf\xbd\"}"},
        }) {
     std::string body = c.body;
     EXPECT_EQ(secret.mask(body), c.body != c.expected) << c.body;
     EXPECT_EQ(body, c.expected) << c.body;
-    if (Json::accept(c.body)) {
-      EXPECT_TRUE(Json::accept(body)) << body;
+    if (check_json(c.body) == JsonFault::none) {
+      EXPECT_EQ(check_json(body), JsonFault::none) << body;
     }
   }
+
+  // A literal written again where its decoded text held the token shows no new one: a tab
+  // before "ok3n/YZ" would be written "\tok3n/YZ", and is masked as such a text always is.
+  std::string body = R"({"m":"\u0025\u0037\u0034ok3n%2FYZ \u0009ok3n/YZ"})";
+  EXPECT_TRUE(secret.mask(body));
+  EXPECT_EQ(body, R"({"m":"*** \***"})");
 
   std::string untouched = "a 1 tok3n/YZ";
   EXPECT_FALSE(Secret("1").mask(untouched));

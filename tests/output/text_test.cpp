@@ -4,6 +4,7 @@
 #include <malloc.h>
 
 #include "core/json.hpp"
+#include "core/json_check.hpp"
 #include "core/text.hpp"
 
 namespace orvo {
@@ -72,7 +73,8 @@ TEST(JsonNesting, RefusedBeyond512LevelsCountedOutsideStrings) {
            {"after an escaped backslash", R"(["\\",)" + nest(512) + "]", false},
        }) {
     SCOPED_TRACE(c.label);
-    EXPECT_EQ(is_json(c.input), c.accepted);  // the check without building agrees
+    // The check without building agrees.
+    EXPECT_EQ(check_json(c.input), c.accepted ? JsonFault::none : JsonFault::nesting);
     try {
       parse_json(c.input);
       EXPECT_TRUE(c.accepted);
@@ -83,13 +85,98 @@ TEST(JsonNesting, RefusedBeyond512LevelsCountedOutsideStrings) {
   }
 }
 
-// The check without building refuses what parse_json refuses.
-TEST(JsonCheck, AgreesWithTheParserOnWhatIsNotJson) {
-  for (std::string text : {"", "1e999", "[1,]", "\x1b]0;title\a", "{\"a\":1} x"}) {
-    EXPECT_FALSE(is_json(text)) << text;
-    EXPECT_FALSE(try_parse_json(text)) << text;
+// The check without building judges by JSON's grammar: it accepts everything the reader reads,
+// and what the grammar allows that the reader refuses (a lone surrogate escape, a number beyond
+// a double's range). It names the first fault it meets: grammar, nesting or UTF-8. A NUL byte,
+// which the library's reader would take for the end of the text, is refused by both.
+TEST(JsonCheck, JudgesByTheGrammarAndNamesTheFirstFault) {
+  using enum JsonFault;
+  struct Case {
+    std::string text;
+    JsonFault fault;
+    bool read = false;  // by parse_json
+  };
+  const std::string nest600 = std::string(600, '[') + std::string(600, ']');
+  for (const auto& c : std::vector<Case>{
+           {"{}", none, true},
+           {" [1, \"\\u0074\", null, true, false] \r\n\t", none, true},
+           {"[-0.5e3, 0, -0, 1E+2, 0.0e-0, 18446744073709551616]", none, true},
+           {"\"\\ud83d\\ude00 \\\" \\\\ \\/ \\b\\f\\n\\r\\t \xf0\x9f\x98\x80 \x7f \xc2\x9b\"", none,
+            true},
+           {"\xef\xbb\xbf{\"a\":[]}", none, true},  // a byte order mark, as the reader skips it
+           {R"({"data":[{"ad_name":"Sale \ud83d"}]})", none},
+           {R"(["\udc00", "\ud800\u0041", "\ude00\ud83d"])", none},
+           {R"({"data":[{"spend":1e400}]})", none},
+           {"-1e99999", none},
+           // Grammar.
+           {"", syntax},
+           {" \r\n", syntax},
+           {"[1,]", syntax},
+           {"{\"a\":1,}", syntax},
+           {"{\"a\" 1}", syntax},
+           {"{1:2}", syntax},
+           {"[1}", syntax},
+           {"{\"a\":1]", syntax},
+           {"[1] [2]", syntax},
+           {"{\"a\":1} x", syntax},
+           {std::string("[1]\0", 4), syntax},
+           {std::string("{}\0\x1b[2J", 7), syntax},
+           {"01", syntax},
+           {"1.", syntax},
+           {".5", syntax},
+           {"+1", syntax},
+           {"1e+", syntax},
+           {"-", syntax},
+           {"tru", syntax},
+           {"nulll", syntax},
+           {"True", syntax},
+           {"'a'", syntax},
+           {"\"abc", syntax},
+           {"\"a\x01" "b\"", syntax},
+           {"\"a\tb\"", syntax},
+           {"\"\\x41\"", syntax},
+           {"\"\\u12g4\"", syntax},
+           {"\"\\u12\"", syntax},
+           {"\x1b]0;title\a", syntax},
+           {"\xef\xbb\xbf", syntax},
+           {"\xef\xbb\xbf\xef\xbb\xbf{}", syntax},
+           // Nesting.
+           {std::string(513, '[') + std::string(513, ']'), nesting},
+           {"{\"a\":" + nest600 + "}", nesting},
+           {nest600 + "\xc0", nesting},
+           // UTF-8: overlong, encoded surrogate, beyond U+10FFFF, cut off, a lone continuation
+           // byte; inside strings and out.
+           {"{\"data\":[{\"id\":\"1\",\"name\":\"bad \xc0\x9b\"}]}", utf8},
+           {"[\"\xed\xa0\x80\"]", utf8},
+           {"[\"\xf4\x90\x80\x80\"]", utf8},
+           {"[\"\xe2\x82\"]", utf8},
+           {"\"\x80\"", utf8},
+           {"{\"a\":1}\xff", utf8},
+           {"[1,\xc0\x80]", utf8},
+           {"\xef\xbb{}", utf8},
+           {"[\"\xc0\"," + nest600 + "]", utf8},
+       }) {
+    SCOPED_TRACE(c.text.substr(0, 40));
+    EXPECT_EQ(check_json(c.text), c.fault);
+    EXPECT_EQ(try_parse_json(c.text).has_value(), c.read);
   }
-  for (std::string text : {"{}", " [1, \"\\u0074\", null] ", "-0.5e3"}) EXPECT_TRUE(is_json(text)) << text;
+}
+
+// A string literal's contents decoded for the token's search: escapes decoded, other bytes as
+// they are; a surrogate escape that is no half of a pair stands for U+FFFD.
+TEST(JsonStringDecode, DecodesWhateverTheLiteralHolds) {
+  const std::string replacement = "\xef\xbf\xbd";
+  for (const auto& [contents, decoded] : std::vector<std::pair<std::string, std::string>>{
+           {R"(a\"\\\/\b\f\n\r\t)", "a\"\\/\b\f\n\r\t"},
+           {R"(\u0074\u00E9\ud83d\ude00)", "t\xc3\xa9\xf0\x9f\x98\x80"},
+           {R"(\ud83d|\ude00|\ud83d\u0041)",
+            replacement + "|" + replacement + "|" + replacement + "A"},
+           {R"(\ud83d\ud83d\ude00)", replacement + "\xf0\x9f\x98\x80"},
+           {"bad \xc0\x9b \x01", "bad \xc0\x9b \x01"},
+           {R"(\x \u12 \u12g4 \)", R"(\x \u12 \u12g4 \)"},
+       }) {
+    EXPECT_EQ(decode_json_string(contents), decoded) << contents;
+  }
 }
 
 // The memory a parse estimates, piece by piece: malloc's blocks (8 bytes more, rounded up to

@@ -115,5 +115,38 @@ TEST(Messages, InsertedTextsKeepTheirMessageOnOneLine) {
             "Uploading image banner.png...\nError: Image upload failed (100): bad\\nimage\n");
 }
 
+// An answer that cannot be read says why, with its excerpt escaped: nesting beyond the limit
+// and bytes that are not UTF-8 are named; anything else was not the JSON object expected.
+TEST(Messages, AnAnswerNotUnderstoodNamesItsReason) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string path, body, err;
+  };
+  const std::string refused = "Error: API error (200): the platform's answer was not understood (";
+  const std::vector<std::string> get = {"ads", "vaultra", "get"};
+  const std::vector<std::string> list = {"ads", "campaign", "list"};
+  const Case cases[] = {
+      {get, "/act_1", "{\"a\":" + std::string(600, '[') + std::string(600, ']') + "}",
+       refused + "nesting deeper than 512 levels): {\"a\":" + std::string(195, '[') + "\n"},
+      {list, "/act_1/campaigns", "{\"data\":[{\"id\":\"1\",\"name\":\"bad \xc0\x9b\"}]}",
+       refused + R"(not valid UTF-8): {"data":[{"id":"1","name":"bad \xc0\x9b"}]})" "\n"},
+      {get, "/act_1", "[1,2]", refused + "expected a JSON object): [1,2]\n"},
+      {list, "/act_1/campaigns", "{\"data\":[", refused + "expected a JSON object): {\"data\":[\n"},
+      // Valid JSON the reader refuses is no more than not understood.
+      {get, "/act_1", R"({"name":"\ud83d","n":1e400})",
+       refused + R"(expected a JSON object): {"name":"\ud83d","n":1e400})" "\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body.substr(0, 40));
+    Harness h;
+    h.env["AD_ACCOUNT_ID"] = "act_1";
+    h.platform().fail_next_raw("GET", c.path, 200, c.body, "application/json");
+    auto r = h.run(c.args);
+    EXPECT_EQ(r.status, 4);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, c.err);
+  }
+}
+
 }  // namespace
 }  // namespace orvo::testing
