@@ -52,6 +52,7 @@ struct Cursor::State {
   bool finished = false;
   std::string next_url;  // the last page's link, when it may be followed
   std::string after;     // the last page's cursor
+  std::string quoted;    // the start of the last page's text
   // Every link and cursor followed in this read (hashed: a page's worth of memory each would
   // add up over a long read). Meeting one again means the pages go round in a cycle.
   std::unordered_set<std::size_t> followed;
@@ -126,15 +127,19 @@ struct Cursor::State {
     Response response = fetch();
     ++pages;
     Json page = parse(response);
-    response = Response();  // its text is no longer needed
+    // What a refusal of this page quotes (its first line, cut): the text is no longer needed,
+    // and the page written out again, or parsed again as an error's body, could take as much
+    // memory as the page.
+    quoted = response.raw.substr(0, 2 * text::kExcerptBytes);
+    response = Response();
     auto data = page.find("data");
     if (data == page.end() || !data->is_array())
-      throw detail::not_understood(200, page.dump(), "GET", detail::readable_path(path),
+      throw detail::not_understood(200, quoted, "GET", detail::readable_path(path),
                                    "a page without a data list");
     std::size_t count = wanted ? std::min(data->size(), *wanted) : data->size();
     for (std::size_t i = 0; i < count; ++i)
       if (!(*data)[i].is_object())
-        throw detail::not_understood(200, page.dump(), "GET", detail::readable_path(path),
+        throw detail::not_understood(200, quoted, "GET", detail::readable_path(path),
                                      "a list item that is not a JSON object");
 
     // Once this page holds every record still wanted, what follows it is never requested: its
@@ -169,13 +174,13 @@ struct Cursor::State {
       key = "link " + next;
     } else if (after.empty()) {
       // Stopping here would silently drop the remaining records.
-      throw detail::not_understood(200, page.dump(), "GET", detail::readable_path(path),
+      throw detail::not_understood(200, quoted, "GET", detail::readable_path(path),
                                    "a next page elsewhere and no cursor");
     } else {
       key = "cursor " + after;
     }
     if (!followed.insert(std::hash<std::string>{}(key)).second)
-      throw detail::not_understood(200, page.dump(), "GET", detail::readable_path(path),
+      throw detail::not_understood(200, quoted, "GET", detail::readable_path(path),
                                    "a paging link already followed");
     return true;
   }

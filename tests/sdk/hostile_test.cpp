@@ -226,6 +226,58 @@ TEST(SdkHostile, ReadsEndAtTheirBounds) {
   }
 }
 
+// A read that reaches a bound exactly is read whole; one record or one page more is refused.
+TEST(SdkHostile, ReadsAtExactlyTheirBoundsPass) {
+  struct Case {
+    const char* name;
+    int pages, records;  // served: `pages` pages of `records` each, the last linking no other
+    std::function<void(ApiConfig&, int more)> bound;  // `more`: 0 at the bound, -1 below it
+    std::string refusal;
+  };
+  const Case cases[] = {
+      {"records", 2, 30, [](ApiConfig& c, int more) { c.max_read_records = 60 + more; },
+       "too many records to hold (more than 59 records in one read)"},
+      {"pages", 3, 1, [](ApiConfig& c, int more) { c.max_read_pages = 3 + more; },
+       "the platform's pages do not end (more than 2 pages in one read)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string base;  // set before any request can arrive
+    ScriptedServer server([&](ScriptedConnection& connection) {
+      for (std::string request; !(request = connection.read_request()).empty();) {
+        auto at = request.find("after=");
+        int page = at == std::string::npos ? 1 : std::stoi(request.substr(at + 6)) + 1;
+        std::string data;
+        for (int i = 0; i < c.records; ++i) data += i ? ",{}" : "{}";
+        std::string paging = page < c.pages ? R"(,"paging":{"next":")" + base +
+                                                  "/act_1/campaigns?after=" +
+                                                  std::to_string(page) + R"("})"
+                                            : "";
+        connection.answer(R"({"data":[)" + data + "]" + paging + "}");
+      }
+    });
+    base = server.base_url();
+    for (int more : {0, -1}) {
+      ApiConfig config = quick(server);
+      c.bound(config, more);
+      Api api{config};
+      auto read = [&] {
+        return Vaultra("act_1", api).get_campaigns({"name"}, {{"limit", 0}}).all();
+      };
+      if (more == 0) {
+        EXPECT_EQ(read().size(), static_cast<std::size_t>(c.pages * c.records));
+        continue;
+      }
+      try {
+        read();
+        ADD_FAILURE() << "no error";
+      } catch (const TessalyRequestError& e) {
+        EXPECT_EQ(e.api_error_message(), c.refusal + "; use --limit to read fewer records");
+      }
+    }
+  }
+}
+
 // The records of a session's reads are bounded together by the memory they take: a read whose
 // records take exactly the bound passes, one byte less refuses its last page, and a second read
 // on the same connection (page list reads two edges) has only what the first left.
