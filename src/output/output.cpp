@@ -2,6 +2,8 @@
 #include "core/text.hpp"
 
 #include <charconv>
+#include <cstdint>
+#include <cstring>
 #include <cmath>
 #include <ostream>
 #include <stdexcept>
@@ -124,6 +126,61 @@ void append_value(std::string& out, const Json& value, bool nested) {
   }
 }
 
+// The first byte of `text` from `from` on that is DEL or beyond ASCII, or its size. Eight bytes
+// at a time: such a byte shows its high bit in the word, or in the word plus one in each byte.
+std::size_t beyond_ascii(const std::string& text, std::size_t from) {
+  constexpr std::uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
+  std::size_t i = from;
+  for (std::uint64_t word; i + 8 <= text.size(); i += 8) {
+    std::memcpy(&word, text.data() + i, 8);
+    if (((word | (word + ones)) & highs) != 0) break;
+  }
+  while (i < text.size() && static_cast<unsigned char>(text[i]) < 0x7F) ++i;
+  return i;
+}
+
+// Rewrites JSON text written in UTF-8, from `from` on, with DEL and every character beyond ASCII
+// as a \u escape (a pair of them beyond U+FFFF), in lower-case hex, as the library writes them
+// itself. The library writes well-formed UTF-8 (what is not, it replaces with U+FFFD); a byte
+// that still is not would be written as U+FFFD too.
+void escape_beyond_ascii(std::string& out, std::size_t from) {
+  std::size_t first = beyond_ascii(out, from);
+  if (first == out.size()) return;
+  const std::string text = out.substr(first);
+  out.resize(first);
+  static const char* hex = "0123456789abcdef";
+  auto escape = [&](std::uint32_t unit) {
+    const char code[] = {'\\', 'u', hex[unit >> 12], hex[(unit >> 8) & 0xF], hex[(unit >> 4) & 0xF],
+                         hex[unit & 0xF]};
+    out.append(code, 6);
+  };
+  for (std::size_t run = 0, i = 0;; run = i) {
+    i = beyond_ascii(text, i);
+    out.append(text, run, i - run);
+    if (i == text.size()) break;
+    const auto lead = static_cast<unsigned char>(text[i]);
+    if (lead == 0x7F) {
+      escape(lead);
+      ++i;
+    } else if (std::size_t n = text::utf8_sequence(text, i); n == 0) {
+      escape(0xFFFD);
+      ++i;
+    } else {
+      std::uint32_t code = lead & (0x7F >> n);
+      for (std::size_t k = 1; k < n; ++k)
+        code = code << 6 | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+      if (code < 0x10000) {
+        escape(code);
+      } else {
+        code -= 0x10000;
+        escape(0xD800 + (code >> 10));
+        escape(0xDC00 + (code & 0x3FF));
+      }
+      i += n;
+    }
+  }
+}
+
 void pad_to(std::string& line, const std::string& text, std::size_t width) {
   line += text;
   std::size_t w = width_of(text);
@@ -197,12 +254,17 @@ void render(Io& io, const Rows& data, const std::string& output_format,
 
   if (output_format == "json") {
     // Each row is written at the array's indentation level, without copying the result set.
+    // The library writes its texts as UTF-8 here, and the characters beyond ASCII are escaped
+    // after: its own escaping formats each one with snprintf, which took most of the time of a
+    // list in a script beyond ASCII.
     out = "[\n";
     nlohmann::detail::serializer<Json> serializer(
         nlohmann::detail::output_adapter<char>(out), ' ', Json::error_handler_t::replace);
     for (std::size_t r = 0; r < data.size(); ++r) {
       out += "  ";
-      serializer.dump(data[r], true, true, 2, 2);
+      const std::size_t row = out.size();
+      serializer.dump(data[r], true, false, 2, 2);
+      escape_beyond_ascii(out, row);
       out += r + 1 < data.size() ? ",\n" : "\n";
       flush_if_full();
     }

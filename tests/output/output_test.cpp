@@ -181,6 +181,22 @@ TEST(Render, InvalidUtf8NeverBreaksOutput) {
   EXPECT_NE(s.out.str().find("ok\\ufffd"), std::string::npos);
 }
 
+// JSON output is the library's own layout with every character beyond ASCII escaped, however
+// the texts and names are made: characters of 2, 3 and 4 bytes, C1 and DEL, control characters,
+// and bytes that are not UTF-8 (cut sequences, overlong forms, surrogates, past U+10FFFF).
+TEST(Render, JsonIsTheLibrarysAsciiLayoutWhateverTheTexts) {
+  const std::vector<std::string> texts = {
+      "plain",         "\u00e9\u65e5\U0001F600\U0010FFFF", "\x7f\xc2\x80\xc2\x9f\x01\x1f\t\"\\/",
+      "\xff\xfe",      "\xc0\x9b",                    "\xe6\x97",  // cut short
+      "\xed\xa0\x80",  "\xf4\x90\x80\x80",            "a\xe6\x97\xa5\xe6" "b\xf0\x9f\x98",
+  };
+  Rows rows;
+  for (const auto& text : texts) rows.push_back(Json{{text, text}, {"n", {text, 1}}});
+  Streams s;
+  render(s.io, rows, "json");
+  EXPECT_EQ(s.out.str(), Json(rows).dump(2, ' ', true, Json::error_handler_t::replace) + "\n");
+}
+
 TEST(CellText, EveryValueKind) {
   struct Case {
     Json value;
