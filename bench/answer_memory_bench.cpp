@@ -188,6 +188,12 @@ int main(int argc, char** argv) {
        [&](FakePlatform& f) { serve_pages(f, list_of(small, (63u << 20) / 22), 1); }},
       {"1,000,000 {} records over 2 pages",
        [](FakePlatform& f) { serve_pages(f, list_of("{}", 500000), 2); }},
+      {"63 MiB of 0, in one answer",
+       [](FakePlatform& f) {
+         serve_pages(f, "[{\"name\":" + list_of("0", (63u << 20) / 2) + "}]", 1);
+       }},
+      {"a new page linked without end",
+       [](FakePlatform& f) { serve_pages(f, list_of(R"({"id":"1"})", 1), 10001); }},
       {"3 pages of one list of 3,900,000 numbers",
        [](FakePlatform& f) {
          serve_pages(f, "[{\"name\":" + list_of("0", 3900000) + "}]", 3);
