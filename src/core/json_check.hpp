@@ -12,14 +12,6 @@
 
 namespace orvo {
 
-// The value of a hex digit, -1 for another byte.
-inline int json_hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // What is wrong with a text as JSON: nothing, its grammar, nesting deeper than kMaxJsonDepth,
 // or bytes that are not well-formed UTF-8.
 enum class JsonFault { none, syntax, nesting, utf8 };
@@ -51,7 +43,7 @@ inline JsonFault check_json(std::string_view text) {
         if (i == n) break;
         if (text[i] == 'u') {
           for (int k = 0; k < 4; ++k)
-            if (++i == n || json_hex_digit(text[i]) < 0) return unexpected();
+            if (++i == n || text::hex_digit(text[i]) < 0) return unexpected();
           ++i;
         } else if (std::string_view("\"\\/bfnrt").find(text[i]) != std::string_view::npos) {
           ++i;
@@ -188,7 +180,7 @@ inline std::string decode_json_string(std::string_view contents) {
     if (at + 4 > contents.size()) return -1;
     long value = 0;
     for (std::size_t k = at; k < at + 4; ++k) {
-      const int digit = json_hex_digit(contents[k]);
+      const int digit = text::hex_digit(contents[k]);
       if (digit < 0) return -1;
       value = value * 16 + digit;
     }

@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/json_check.hpp"
+#include "core/text.hpp"
 
 namespace orvo {
 
@@ -33,21 +34,13 @@ struct SecretForm {
   bool incomplete = false;
 };
 
-// The value of a hex digit, -1 for another byte.
-inline int secret_hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // The value of the `digits` hex digits at `p` (`left` bytes there); -1 when one is not a hex
 // digit, -2 when the text ends before them.
 inline long secret_hex_value(const char* p, std::size_t left, std::size_t digits) {
   long value = 0;
   for (std::size_t i = 0; i < digits; ++i) {
     if (i == left) return -2;
-    int digit = secret_hex_digit(p[i]);
+    int digit = text::hex_digit(p[i]);
     if (digit < 0) return -1;
     value = value * 16 + digit;
   }

@@ -40,6 +40,14 @@ inline std::string join(const std::vector<std::string>& items, const std::string
   return out;
 }
 
+// The value of a hex digit, -1 for another byte.
+inline int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
 // Length of the well-formed UTF-8 sequence at `at` (2 to 4), 0 when there is none.
 inline std::size_t utf8_sequence(std::string_view text, std::size_t at) {
   auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
