@@ -2,6 +2,7 @@
 // JSON text judged and read without building a value. The library's own check is stricter than
 // JSON's grammar (RFC 8259), which allows a lone surrogate escape and a number of any
 // magnitude: a text printed as received is judged by the grammar, so valid JSON still prints.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -171,20 +172,28 @@ inline std::string json_fault_text(JsonFault fault, const std::string& expected)
   }
 }
 
+// The character a short escape stands for ('n' in "\\n": a line feed), 0 for another byte.
+inline char json_short_escape(char c) {
+  switch (c) {
+    case '"': case '\\': case '/': return c;
+    case 'b': return '\b';
+    case 'f': return '\f';
+    case 'n': return '\n';
+    case 'r': return '\r';
+    case 't': return '\t';
+    default: return 0;
+  }
+}
+
 // The text that the contents of a JSON string literal (what stands between its quotes) stand
 // for: escapes decoded, every other byte as it is. A surrogate escape that is not half of a
 // pair stands for U+FFFD, and a backslash that begins no escape for itself: a literal of any
 // shape can be searched, whether the reader would take it or not. Linear.
 inline std::string decode_json_string(std::string_view contents) {
-  auto hex4 = [&](std::size_t at) -> long {  // the 4 hex digits at `at`, -1 when there are none
-    if (at + 4 > contents.size()) return -1;
-    long value = 0;
-    for (std::size_t k = at; k < at + 4; ++k) {
-      const int digit = text::hex_digit(contents[k]);
-      if (digit < 0) return -1;
-      value = value * 16 + digit;
-    }
-    return value;
+  // The 4 hex digits at `at`, -1 when there are none.
+  auto hex4 = [&](std::size_t at) -> long {
+    if (at > contents.size()) return -1;
+    return std::max(-1L, text::hex_value(contents.data() + at, contents.size() - at, 4));
   };
   std::string out;
   out.reserve(contents.size());
@@ -195,17 +204,7 @@ inline std::string decode_json_string(std::string_view contents) {
       continue;
     }
     const char next = contents[i + 1];
-    char decoded = 0;
-    switch (next) {
-      case '"': case '\\': case '/': decoded = next; break;
-      case 'b': decoded = '\b'; break;
-      case 'f': decoded = '\f'; break;
-      case 'n': decoded = '\n'; break;
-      case 'r': decoded = '\r'; break;
-      case 't': decoded = '\t'; break;
-      default: break;
-    }
-    if (decoded != 0) {
+    if (const char decoded = json_short_escape(next)) {
       out += decoded;
       i += 2;
       continue;
@@ -228,21 +227,7 @@ inline std::string decode_json_string(std::string_view contents) {
     } else if (code >= 0xDC00 && code <= 0xDFFF) {
       code = 0xFFFD;
     }
-    if (code < 0x80) {
-      out += static_cast<char>(code);
-    } else if (code < 0x800) {
-      out += static_cast<char>(0xC0 | (code >> 6));
-      out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-      out += static_cast<char>(0xE0 | (code >> 12));
-      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (code >> 18));
-      out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (code & 0x3F));
-    }
+    text::append_utf8(out, static_cast<char32_t>(code));
   }
   return out;
 }

@@ -34,19 +34,6 @@ struct SecretForm {
   bool incomplete = false;
 };
 
-// The value of the `digits` hex digits at `p` (`left` bytes there); -1 when one is not a hex
-// digit, -2 when the text ends before them.
-inline long secret_hex_value(const char* p, std::size_t left, std::size_t digits) {
-  long value = 0;
-  for (std::size_t i = 0; i < digits; ++i) {
-    if (i == left) return -2;
-    int digit = text::hex_digit(p[i]);
-    if (digit < 0) return -1;
-    value = value * 16 + digit;
-  }
-  return value;
-}
-
 // The forms a byte of the token may take: itself, or
 //   %XX              percent-encoding (either case of hex digit)
 //   \uXXXX           a JSON escape (either case): the UTF-8 bytes of the code point, a
@@ -65,7 +52,7 @@ inline SecretForm read_secret_form(std::string_view text, std::size_t at, bool c
     return form;
   };
   if (p[0] == '%') {
-    long value = secret_hex_value(p + 1, left - 1, 2);
+    long value = text::hex_value(p + 1, left - 1, 2);
     if (value == -2) return cut_off();
     if (value < 0) return form;
     form.length = 3;
@@ -74,23 +61,14 @@ inline SecretForm read_secret_form(std::string_view text, std::size_t at, bool c
   }
   if (p[0] != '\\') return form;
   if (left < 2) return cut_off();
-  char decoded = 0;
-  switch (p[1]) {
-    case '"': case '\\': case '/': decoded = p[1]; break;
-    case 'b': decoded = '\b'; break;
-    case 'f': decoded = '\f'; break;
-    case 'n': decoded = '\n'; break;
-    case 'r': decoded = '\r'; break;
-    case 't': decoded = '\t'; break;
-    case 'u': break;
-    default: return form;
-  }
+  const char decoded = json_short_escape(p[1]);
+  if (!decoded && p[1] != 'u') return form;
   if (decoded) {
     form.length = 2;
     form.bytes[0] = static_cast<unsigned char>(decoded);
     return form;
   }
-  long code = secret_hex_value(p + 2, left - 2, 4);
+  long code = text::hex_value(p + 2, left - 2, 4);
   if (code == -2) return cut_off();
   if (code < 0 || (code >= 0xDC00 && code <= 0xDFFF)) return form;
   if (code < 0xD800 || code > 0xDBFF) {
@@ -99,30 +77,15 @@ inline SecretForm read_secret_form(std::string_view text, std::size_t at, bool c
     // A high surrogate stands for something only with a low one after it.
     if (left < 8) return left == 6 || p[6] == '\\' ? cut_off() : form;
     if (p[6] != '\\' || p[7] != 'u') return form;
-    long low = secret_hex_value(p + 8, left - 8, 4);
+    long low = text::hex_value(p + 8, left - 8, 4);
     if (low == -2) return cut_off();
     if (low < 0xDC00 || low > 0xDFFF) return form;
     code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
     form.length = 12;
   }
-  if (code < 0x80) {
-    form.bytes[0] = static_cast<unsigned char>(code);
-  } else if (code < 0x800) {
-    form.bytes[0] = static_cast<unsigned char>(0xC0 | (code >> 6));
-    form.bytes[1] = static_cast<unsigned char>(0x80 | (code & 0x3F));
-    form.count = 2;
-  } else if (code < 0x10000) {
-    form.bytes[0] = static_cast<unsigned char>(0xE0 | (code >> 12));
-    form.bytes[1] = static_cast<unsigned char>(0x80 | ((code >> 6) & 0x3F));
-    form.bytes[2] = static_cast<unsigned char>(0x80 | (code & 0x3F));
-    form.count = 3;
-  } else {
-    form.bytes[0] = static_cast<unsigned char>(0xF0 | (code >> 18));
-    form.bytes[1] = static_cast<unsigned char>(0x80 | ((code >> 12) & 0x3F));
-    form.bytes[2] = static_cast<unsigned char>(0x80 | ((code >> 6) & 0x3F));
-    form.bytes[3] = static_cast<unsigned char>(0x80 | (code & 0x3F));
-    form.count = 4;
-  }
+  char bytes[4];
+  form.count = text::utf8_encode(static_cast<char32_t>(code), bytes);
+  std::memcpy(form.bytes, bytes, form.count);
   return form;
 }
 

@@ -48,6 +48,37 @@ inline int hex_digit(char c) {
   return -1;
 }
 
+// The value of the `digits` hex digits at `p` (`left` bytes there); -1 when one is not a hex
+// digit, -2 when the text ends before them.
+inline long hex_value(const char* p, std::size_t left, std::size_t digits) {
+  long value = 0;
+  for (std::size_t i = 0; i < digits; ++i) {
+    if (i == left) return -2;
+    int digit = hex_digit(p[i]);
+    if (digit < 0) return -1;
+    value = value * 16 + digit;
+  }
+  return value;
+}
+
+// Writes the UTF-8 bytes of `code` (at most U+10FFFF) to `out`; returns how many (1 to 4).
+inline std::size_t utf8_encode(char32_t code, char* out) {
+  if (code < 0x80) {
+    out[0] = static_cast<char>(code);
+    return 1;
+  }
+  std::size_t n = code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
+  for (std::size_t k = n - 1; k > 0; --k, code >>= 6)
+    out[k] = static_cast<char>(0x80 | (code & 0x3F));
+  out[0] = static_cast<char>((0xF00 >> n) | code);
+  return n;
+}
+
+inline void append_utf8(std::string& out, char32_t code) {
+  char bytes[4];
+  out.append(bytes, utf8_encode(code, bytes));
+}
+
 // Length of the well-formed UTF-8 sequence at `at` (2 to 4), 0 when there is none.
 inline std::size_t utf8_sequence(std::string_view text, std::size_t at) {
   auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };

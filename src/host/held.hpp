@@ -15,7 +15,6 @@ class HeldOutput : public std::streambuf {
  public:
   explicit HeldOutput(std::ostream& target) : target_(target) {}
   void release();
-  bool released() const { return released_; }
 
  protected:
   std::streamsize xsputn(const char* s, std::streamsize count) override;
